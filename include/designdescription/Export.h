@@ -1,0 +1,16 @@
+#ifndef DESIGNDESCRIPTION_EXPORT_H
+#define DESIGNDESCRIPTION_EXPORT_H
+
+// One macro marks every exported class. The build of the library itself
+// defines DESIGNDESCRIPTION_BUILDING; everyone else imports.
+#if defined(_WIN32)
+#  if defined(DESIGNDESCRIPTION_BUILDING)
+#    define DESIGNDESCRIPTION_EXPORT __declspec(dllexport)
+#  else
+#    define DESIGNDESCRIPTION_EXPORT __declspec(dllimport)
+#  endif
+#else
+#  define DESIGNDESCRIPTION_EXPORT __attribute__((visibility("default")))
+#endif
+
+#endif

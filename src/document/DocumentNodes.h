@@ -1,0 +1,52 @@
+#ifndef DESIGNDESCRIPTION_SRC_DOCUMENT_DOCUMENTNODES_H
+#define DESIGNDESCRIPTION_SRC_DOCUMENT_DOCUMENTNODES_H
+
+#include <cjson/cJSON.h>
+
+#include <cstdint>
+#include <memory>
+
+// Making, reading and linking the nodes of the document. Every function
+// either completes or leaves the tree as it was; the ones that take a node
+// take it in every case and free it when they cannot link it, so a caller
+// never has to track who owns a node after a failed call.
+
+namespace velmarin::quillmesh::designdescription::document {
+
+struct NodeDeleter {
+    void operator()(cJSON *node) const noexcept { cJSON_Delete(node); }
+};
+// A node that belongs to no tree yet.
+using OwnedNode = std::unique_ptr<cJSON, NodeDeleter>;
+
+// A string node holding a copy of `text`; null when out of memory.
+cJSON *makeText(char const *text);
+// A number node for a design object id; null when out of memory.
+cJSON *makeId(std::int32_t id);
+// A number node for a design object version; null when out of memory.
+cJSON *makeVersion(unsigned int version);
+// An array holding the one id; null when out of memory.
+cJSON *makeIdList(std::int32_t id);
+// Sets a version number node in place.
+void setVersion(cJSON *number, unsigned int version);
+// The design object id that a node made by makeId holds.
+std::int32_t readId(cJSON const *number);
+
+// The member of `object` with a fixed name, or null.
+cJSON *findMember(cJSON const *object, char const *name);
+// Appends `value` to `object` under a fixed member name. Takes `value`;
+// false (and `value` freed) when it is null or cannot be linked.
+bool addMember(cJSON *object, char const *name, cJSON *value);
+// Appends `value` to `array`. Takes `value`; false when it is null.
+bool appendElement(cJSON *array, cJSON *value);
+// Puts `value` in the place and under the name of the member `name`, and
+// frees the old member. Takes `value`; false (and `value` freed) when it
+// is null or there is no such member.
+bool replaceMember(cJSON *object, char const *name, cJSON *value);
+// Appends the string member `key: value`, both copied from the caller's
+// text. False, with `object` unchanged, when out of memory.
+bool addTextMember(cJSON *object, char const *key, char const *value);
+
+} // namespace velmarin::quillmesh::designdescription::document
+
+#endif

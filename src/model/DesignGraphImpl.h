@@ -1,0 +1,36 @@
+#ifndef DESIGNDESCRIPTION_SRC_MODEL_DESIGNGRAPHIMPL_H
+#define DESIGNDESCRIPTION_SRC_MODEL_DESIGNGRAPHIMPL_H
+
+#include "DesignObjectImpl.h"
+#include "Hidden.h"
+
+#include <designdescription/DesignGraph.h>
+
+#include <cjson/cJSON.h>
+
+namespace velmarin::quillmesh::designdescription {
+
+struct DESIGNDESCRIPTION_HIDDEN DesignGraph::Impl {
+    using UTF8String = core::string::UTF8String;
+
+    // Builds the node with all its members, dated now; throws
+    // std::bad_alloc when memory runs out.
+    Impl();
+    // Frees the node, with the objects in it, unless a description has
+    // taken it.
+    ~Impl();
+    Impl(Impl const &) = delete;
+    Impl &operator=(Impl const &) = delete;
+
+    void creatingService(UTF8String const &name);
+    void designObject(DesignObject::Impl &object);
+    void rootDesignObject(DesignObject::Impl const &object);
+
+    cJSON *node = nullptr;
+    // True once a description holds the node; from then on its tree owns it.
+    bool attached = false;
+};
+
+} // namespace velmarin::quillmesh::designdescription
+
+#endif

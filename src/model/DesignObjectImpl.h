@@ -1,0 +1,49 @@
+#ifndef DESIGNDESCRIPTION_SRC_MODEL_DESIGNOBJECTIMPL_H
+#define DESIGNDESCRIPTION_SRC_MODEL_DESIGNOBJECTIMPL_H
+
+#include "Hidden.h"
+
+#include <designdescription/DesignObject.h>
+
+#include <cjson/cJSON.h>
+
+#include <cstdint>
+
+namespace velmarin::quillmesh::designdescription {
+
+struct DESIGNDESCRIPTION_HIDDEN DesignObject::Impl {
+    using UTF8String = core::string::UTF8String;
+
+    // Builds the node with all its members and takes the next id; throws
+    // std::bad_alloc, with no id used up, when memory runs out.
+    Impl();
+    // Frees the node unless a graph has taken it.
+    ~Impl();
+    Impl(Impl const &) = delete;
+    Impl &operator=(Impl const &) = delete;
+
+    void about(UTF8String const &text);
+    void relativePath(UTF8String const &text);
+    void displayName(UTF8String const &text);
+    void contentType(UTF8String const &text);
+    void metadata(UTF8String const &key, UTF8String const &value);
+    void version(unsigned int version);
+    void reference(Impl const &target);
+    void reference(UTF8String const &type, Impl const &target);
+    void addReferenceMetadata(UTF8String const &type, Impl const &target, UTF8String const &key,
+                              UTF8String const &value);
+
+    // The design object id, read from the node.
+    std::int32_t id() const;
+
+    cJSON *node = nullptr;
+    // True once a graph holds the node; from then on its tree owns it.
+    bool attached = false;
+
+private:
+    void setText(char const *member, UTF8String const &text);
+};
+
+} // namespace velmarin::quillmesh::designdescription
+
+#endif

@@ -1,0 +1,7 @@
+#include "IdCounter.h"
+
+namespace velmarin::quillmesh::designdescription::detail {
+
+std::uint32_t designObjectIdCounter = 1;
+
+} // namespace velmarin::quillmesh::designdescription::detail
