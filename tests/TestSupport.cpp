@@ -1,0 +1,86 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace testsupport {
+
+TempDir::TempDir()
+{
+    static std::atomic<unsigned> serial{0};
+    m_path = fs::temp_directory_path()
+        / ("designdescription-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    fs::remove_all(m_path);
+    fs::create_directories(m_path);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(m_path, ignored);
+}
+
+std::string readFile(fs::path const &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string write(velmarin::quillmesh::designdescription::DesignDescription &description)
+{
+    TempDir dir;
+    fs::path const path = dir / "document.json";
+    bool const written = description.toJson(path.string().c_str());
+    EXPECT_TRUE(written) << "toJson failed for " << path;
+    return written ? readFile(path) : std::string();
+}
+
+std::string maskDates(std::string const &document)
+{
+    static std::regex const anyDate(R"re("creationDate":"([^"]*)")re");
+    static std::regex const form(R"(\d{4}-(0[1-9]|1[0-2])-(0[1-9]|[12]\d|3[01]) ([01]\d|2[0-3]):[0-5]\d:[0-5]\d)");
+    std::string masked;
+    auto last = document.cbegin();
+    for (std::sregex_iterator it(document.begin(), document.end(), anyDate), end; it != end; ++it) {
+        EXPECT_TRUE(std::regex_match((*it)[1].str(), form)) << "creation date " << (*it)[1];
+        masked.append(last, (*it)[0].first);
+        masked += std::string(R"("creationDate":")") + maskedDate + '"';
+        last = (*it)[0].second;
+    }
+    masked.append(last, document.cend());
+    return masked;
+}
+
+std::string graphsOf(std::string const &document)
+{
+    std::string const before = defaultBeforeGraphs;
+    std::string const after = afterGraphs;
+    bool const framed = document.size() >= before.size() + after.size() && document.compare(0, before.size(), before) == 0
+        && document.compare(document.size() - after.size(), after.size(), after) == 0;
+    EXPECT_TRUE(framed) << document;
+    if (!framed)
+        return std::string();
+    return document.substr(before.size(), document.size() - before.size() - after.size());
+}
+
+std::string localNow()
+{
+    std::time_t const now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::size_t const n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text, n);
+}
+
+} // namespace testsupport

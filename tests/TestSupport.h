@@ -1,0 +1,57 @@
+#ifndef DESIGNDESCRIPTION_TESTS_TESTSUPPORT_H
+#define DESIGNDESCRIPTION_TESTS_TESTSUPPORT_H
+
+#include <designdescription/DesignDescription.h>
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+// The default document, and the parts of it around the graphs.
+inline constexpr char defaultDocument[] =
+    R"({"name":"Velmarin Design Description","version":"0.1","designDescription":)"
+    R"({"id":"","name":"","currentVersion":"1","designGraphs":[]}})";
+inline constexpr char defaultBeforeGraphs[] =
+    R"({"name":"Velmarin Design Description","version":"0.1","designDescription":)"
+    R"({"id":"","name":"","currentVersion":"1","designGraphs":[)";
+inline constexpr char afterGraphs[] = "]}}";
+// The date that maskDates puts in place of every creation date.
+inline constexpr char maskedDate[] = "2019-05-23 14:07:31";
+
+// A fresh folder, removed with everything in it at the end of the scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(TempDir const &) = delete;
+    TempDir &operator=(TempDir const &) = delete;
+    fs::path const &path() const { return m_path; }
+    fs::path operator/(std::string const &name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
+
+std::string readFile(fs::path const &path);
+
+// Writes the description to a temporary file and returns the bytes; the
+// test fails when toJson does.
+std::string write(velmarin::quillmesh::designdescription::DesignDescription &description);
+
+// Checks that every "creationDate" has the form YYYY-MM-DD hh:mm:ss and
+// replaces each with maskedDate.
+std::string maskDates(std::string const &document);
+
+// The text between "designGraphs":[ and ]}} of a document with default
+// description texts; fails the test when the document has another frame.
+std::string graphsOf(std::string const &document);
+
+// The current local time in the form of a creation date.
+std::string localNow();
+
+} // namespace testsupport
+
+#endif

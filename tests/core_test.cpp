@@ -1,0 +1,108 @@
+// The core library's strings and file stream, as the design library uses
+// them.
+
+#include "TestSupport.h"
+
+#include <vexocore/io/FileDataWriteStream.h>
+#include <vexocore/string/StringAlgorithm.h>
+#include <vexocore/string/UTF8String.h>
+#include <vexocore/string/WideString.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using velmarin::quillmesh::core::io::FileDataWriteStream;
+using velmarin::quillmesh::core::string::StringAlgorithm;
+using velmarin::quillmesh::core::string::UTF8String;
+using namespace testsupport;
+
+TEST(UTF8String, CopiesItsTextAndGivesTheEmptyTextForNull)
+{
+    std::string source = "Bracket";
+    UTF8String text(source.c_str());
+    source[0] = 'X';
+    UTF8String const copy = text;
+    text = "changed";
+    EXPECT_STREQ(copy.string(), "Bracket");
+    EXPECT_STREQ(static_cast<char const *>(text), "changed");
+    EXPECT_EQ(static_cast<char const *>(copy), copy.string());
+    UTF8String const null(nullptr);
+    ASSERT_NE(null.string(), nullptr);
+    EXPECT_STREQ(null.string(), "");
+}
+
+TEST(UTF8Decode, DecodesEveryLengthOfSequence)
+{
+    struct Case {
+        char const *utf8;
+        std::wstring wide;
+    };
+    Case const cases[] = {
+        {"", L""},
+        {"plain/path.json", L"plain/path.json"},
+        {"\xC3\xA9", std::wstring(1, wchar_t(0xE9))},
+        {"\xE2\x82\xAC", std::wstring(1, wchar_t(0x20AC))},
+        {"\xEF\xBF\xBF", std::wstring(1, wchar_t(0xFFFF))},
+        {"\xF0\x9F\x92\xA1", sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xD83D), wchar_t(0xDCA1)}
+                                                   : std::wstring(1, wchar_t(0x1F4A1))},
+        {"\xF4\x8F\xBF\xBF", sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xDBFF), wchar_t(0xDFFF)}
+                                                   : std::wstring(1, wchar_t(0x10FFFF))},
+        {"a\xC3\xA9z", std::wstring{L'a', wchar_t(0xE9), L'z'}},
+    };
+    for (Case const &c : cases)
+        EXPECT_EQ(std::wstring(StringAlgorithm::UTF8Decode(c.utf8).value()), c.wide) << c.utf8;
+}
+
+TEST(UTF8Decode, GivesTheEmptyTextForAnythingThatIsNotUtf8)
+{
+    char const *const invalid[] = {
+        "\x80", "a\xBF", "\xC3", "\xC3(", "\xE2\x82", "\xF0\x9F\x92", "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF",
+        "\xF0\x8F\xBF\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFE", "\xFF",
+    };
+    for (char const *text : invalid)
+        EXPECT_STREQ(StringAlgorithm::UTF8Decode(text).value(), L"") << static_cast<unsigned>(
+            static_cast<unsigned char>(text[0]));
+    EXPECT_STREQ(StringAlgorithm::UTF8Decode(nullptr).value(), L"");
+}
+
+TEST(FileDataWriteStream, SmallAndLargeWritesReachTheFileInOrder)
+{
+    TempDir dir;
+    fs::path const path = dir / "stream.bin";
+    std::string expected;
+    FileDataWriteStream stream(path.wstring().c_str(), 16);
+    ASSERT_TRUE(stream.openForWrite());
+    std::string const pieces[] = {"abc", std::string(15, 'b'), std::string(16, 'c'), "d", std::string(100000, 'e'), "f"};
+    for (std::string const &piece : pieces) {
+        EXPECT_EQ(stream.write(piece.data(), piece.size()), piece.size());
+        expected += piece;
+    }
+    EXPECT_TRUE(stream.closeForWrite());
+    EXPECT_EQ(readFile(path), expected);
+}
+
+TEST(FileDataWriteStream, CloseReportsBytesThatNeverReachedTheFile)
+{
+    {
+        // A device that refuses every byte.
+        FileDataWriteStream full(L"/dev/full", 4096);
+        ASSERT_TRUE(full.openForWrite());
+        full.write("abc", 3);
+        EXPECT_FALSE(full.closeForWrite());
+    }
+    {
+        FileDataWriteStream full(L"/dev/full", 4096);
+        ASSERT_TRUE(full.openForWrite());
+        std::string const big(10000, 'x');
+        EXPECT_EQ(full.write(big.data(), big.size()), 0u);
+        EXPECT_FALSE(full.closeForWrite());
+    }
+    {
+        TempDir dir;
+        FileDataWriteStream notOpened((dir / "never").wstring().c_str(), 4096);
+        EXPECT_EQ(notOpened.write("abc", 3), 0u);
+        EXPECT_FALSE(notOpened.closeForWrite());
+        EXPECT_FALSE(fs::exists(dir / "never"));
+    }
+}

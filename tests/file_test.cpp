@@ -1,0 +1,151 @@
+// Writing the file: what reaches the disk, paths that fail, and writes that
+// run out of room.
+
+#include "TestSupport.h"
+
+#include <designdescription/DesignDescription.h>
+#include <designdescription/DesignGraph.h>
+#include <designdescription/DesignObject.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include <sys/resource.h>
+
+namespace dd = velmarin::quillmesh::designdescription;
+using namespace testsupport;
+
+namespace {
+
+// A description whose document has non-ASCII texts and some length.
+void fill(dd::DesignDescription &description, dd::DesignGraph &graph, dd::DesignObject &object)
+{
+    description.id("d\xC3\xA9sign").name("Stra\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x92\xA1");
+    object.displayName("\xE6\x97\xA5\xE6\x9C\xAC").metadata("k", "v");
+    graph.designObject(object).rootDesignObject(object);
+    description.designGraph(graph);
+}
+
+std::size_t entriesIn(fs::path const &dir)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+} // namespace
+
+TEST(ToJson, FailsOnAPathThatCannotBeOpenedAndThenWritesTheFullDocument)
+{
+    TempDir dir;
+    dd::DesignDescription description;
+    dd::DesignGraph graph;
+    dd::DesignObject object;
+    fill(description, graph, object);
+    std::string const expected = write(description);
+
+    std::string const badPaths[] = {
+        "",
+        (dir / "missing" / "document.json").string(),
+        dir.path().string(),
+        (dir / std::string(5000, 'x')).string(),
+    };
+    for (std::string const &bad : badPaths) {
+        EXPECT_FALSE(description.toJson(bad.c_str())) << bad.size() << " bytes: " << bad.substr(0, 80);
+        EXPECT_FALSE(fs::exists(dir / "missing"));
+    }
+    EXPECT_EQ(entriesIn(dir.path()), 0u);
+    fs::path const good = dir / "document.json";
+    ASSERT_TRUE(description.toJson(good.string().c_str()));
+    EXPECT_EQ(readFile(good), expected);
+}
+
+TEST(ToJson, WritesExactlyTheTextBytesAndTheSameBytesTwice)
+{
+    TempDir dir;
+    dd::DesignDescription description;
+    dd::DesignGraph graph;
+    dd::DesignObject object;
+    fill(description, graph, object);
+    ASSERT_TRUE(description.toJson((dir / "one.json").string().c_str()));
+    ASSERT_TRUE(description.toJson((dir / "two.json").string().c_str()));
+    std::string const one = readFile(dir / "one.json");
+    EXPECT_EQ(one, readFile(dir / "two.json"));
+    // Byte length, not characters; no BOM, no NUL or line end after the text.
+    EXPECT_EQ(fs::file_size(dir / "one.json"), one.size());
+    EXPECT_EQ(one.front(), '{');
+    EXPECT_EQ(one.back(), '}');
+    EXPECT_NE(one.find("\"name\":\"Stra\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x92\xA1\""), std::string::npos);
+}
+
+TEST(ToJson, ReplacesTheWholeOfALongerExistingFile)
+{
+    TempDir dir;
+    fs::path const path = dir / "document.json";
+    {
+        std::FILE *old = std::fopen(path.string().c_str(), "wb");
+        ASSERT_NE(old, nullptr);
+        std::string const filler(10000, 'z');
+        std::fwrite(filler.data(), 1, filler.size(), old);
+        std::fclose(old);
+    }
+    dd::DesignDescription description;
+    ASSERT_TRUE(description.toJson(path.string().c_str()));
+    EXPECT_EQ(readFile(path), defaultDocument);
+}
+
+TEST(ToJson, NonAsciiPathReachesTheFileSystemAsItsUtf8Name)
+{
+    TempDir dir;
+    std::string const name = "Gr\xC3\xBC\xC3\x9F" "e-\xCE\xA9-\xE2\x82\xAC-\xF0\x9F\x92\xA1.json";
+    dd::DesignDescription description;
+    ASSERT_TRUE(description.toJson((dir.path().string() + "/" + name).c_str()));
+    ASSERT_EQ(entriesIn(dir.path()), 1u);
+    fs::path const written = fs::directory_iterator(dir.path())->path();
+    EXPECT_EQ(written.filename().string(), name);
+    EXPECT_EQ(readFile(written), defaultDocument);
+}
+
+TEST(ToJson, PathThatIsNotValidUtf8FailsAndCreatesNoFile)
+{
+    struct Case {
+        char const *what;
+        char const *name;
+    };
+    Case const cases[] = {
+        {"a stray continuation byte", "bad\x80.json"},
+        {"a byte that never occurs", "bad\xFF.json"},
+        {"a truncated sequence", "bad\xC3.json"},
+        {"an overlong form of '/'", "bad\xC0\xAF.json"},
+        {"a surrogate", "bad\xED\xA0\x80.json"},
+        {"a code point above U+10FFFF", "bad\xF4\x90\x80\x80.json"},
+    };
+    TempDir dir;
+    dd::DesignDescription description;
+    for (Case const &c : cases) {
+        EXPECT_FALSE(description.toJson((dir.path().string() + "/" + c.name).c_str())) << c.what;
+        EXPECT_EQ(entriesIn(dir.path()), 0u) << c.what;
+    }
+}
+
+TEST(ToJson, ReportsFailureWhenTheFileSizeLimitCutsTheWriteShort)
+{
+    TempDir dir;
+    fs::path const path = dir / "document.json";
+    dd::DesignDescription description;
+    dd::DesignGraph graph;
+    dd::DesignObject object;
+    fill(description, graph, object);
+    // In a child process, so that the limit stays there.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 100;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::_Exit(description.toJson(path.string().c_str()) ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,140 @@
+// References and relationships: one entry per type, ids in call order,
+// one relationship per target, metadata dropped for unreferenced targets.
+
+#include "TestSupport.h"
+
+#include <designdescription/DesignDescription.h>
+#include <designdescription/DesignGraph.h>
+#include <designdescription/DesignObject.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+
+namespace dd = velmarin::quillmesh::designdescription;
+using namespace testsupport;
+
+namespace {
+
+using Operations = std::function<void(dd::DesignObject &a, dd::DesignObject &t1, dd::DesignObject &t2,
+                                      dd::DesignObject &t3)>;
+
+struct Case {
+    char const *what;
+    Operations operations;
+    // The "references" of a, with $a, $1, $2, $3 for the ids of a, t1, t2, t3.
+    char const *references;
+};
+
+// Runs the operations on fresh objects and returns a's "references" with
+// the ids put back as placeholders. The ids are learnt from "rootIds".
+std::string referencesAfter(Operations const &operations)
+{
+    dd::DesignObject a;
+    dd::DesignObject t1;
+    dd::DesignObject t2;
+    dd::DesignObject t3;
+    operations(a, t1, t2, t3);
+    dd::DesignDescription description;
+    dd::DesignGraph graph;
+    graph.designObject(a).rootDesignObject(a).rootDesignObject(t1).rootDesignObject(t2).rootDesignObject(t3);
+    description.designGraph(graph);
+    std::string const graphs = graphsOf(write(description));
+
+    std::smatch roots;
+    if (!std::regex_search(graphs, roots, std::regex(R"re("rootIds":\[(-?\d+),(-?\d+),(-?\d+),(-?\d+)\])re"))) {
+        ADD_FAILURE() << graphs;
+        return std::string();
+    }
+    std::string const start = R"("references":)";
+    std::string const end = R"(,"metadata":{}}]})";
+    auto const from = graphs.find(start) + start.size();
+    std::string references = graphs.substr(from, graphs.rfind(end) - from);
+    char const *const names[] = {"$a", "$1", "$2", "$3"};
+    for (int i = 0; i < 4; ++i) {
+        std::regex const id("([\\[,:])" + roots[i + 1].str() + "(?=[,\\]}])");
+        references = std::regex_replace(references, id, std::string("$1") + "$$" + (names[i] + 1));
+    }
+    return references;
+}
+
+} // namespace
+
+TEST(References, BuildOneEntryPerTypeAndOneRelationshipPerTarget)
+{
+    using O = dd::DesignObject;
+    Case const cases[] = {
+        {"a fresh reference makes one x-ref entry", [](O &a, O &t1, O &, O &) { a.reference(t1); },
+         R"([{"type":"x-ref","ids":[$1]}])"},
+        {"ids keep call order", [](O &a, O &t1, O &t2, O &) { a.reference(t1).reference(t2); },
+         R"([{"type":"x-ref","ids":[$1,$2]}])"},
+        {"a repeated target is listed twice", [](O &a, O &t1, O &, O &) { a.reference(t1).reference(t1); },
+         R"([{"type":"x-ref","ids":[$1,$1]}])"},
+        {"entries keep the order of their types' first use",
+         [](O &a, O &t1, O &t2, O &t3) { a.reference("A", t1).reference("B", t2).reference("A", t3); },
+         R"([{"type":"A","ids":[$1,$3]},{"type":"B","ids":[$2]}])"},
+        {"types differing in case are different",
+         [](O &a, O &t1, O &t2, O &) { a.reference("X-REF", t1).reference(t2); },
+         R"([{"type":"X-REF","ids":[$1]},{"type":"x-ref","ids":[$2]}])"},
+        {"the empty type is a type of its own", [](O &a, O &t1, O &, O &) { a.reference("", t1).reference(t1); },
+         R"([{"type":"","ids":[$1]},{"type":"x-ref","ids":[$1]}])"},
+        {"a type prints escaped", [](O &a, O &t1, O &, O &) { a.reference("q\"t", t1); },
+         R"([{"type":"q\"t","ids":[$1]}])"},
+        {"an object may reference itself", [](O &a, O &, O &, O &) { a.reference(a); },
+         R"([{"type":"x-ref","ids":[$a]}])"},
+        {"metadata without references is dropped",
+         [](O &a, O &t1, O &, O &) { a.addReferenceMetadata(t1, "k", "v"); }, "[]"},
+        {"metadata under another type is dropped",
+         [](O &a, O &t1, O &, O &) { a.reference("other", t1).addReferenceMetadata(t1, "k", "v"); },
+         R"([{"type":"other","ids":[$1]}])"},
+        {"metadata for a target not in the entry is dropped",
+         [](O &a, O &t1, O &t2, O &) { a.reference(t1).addReferenceMetadata(t2, "k", "v"); },
+         R"([{"type":"x-ref","ids":[$1]}])"},
+        {"the first metadata adds relationships as the third member",
+         [](O &a, O &t1, O &, O &) { a.reference(t1).addReferenceMetadata(t1, "quantity", "4"); },
+         R"([{"type":"x-ref","ids":[$1],"relationships":[{"id":$1,"metadata":{"quantity":"4"}}]}])"},
+        {"more metadata for the same target joins its relationship, keys repeated",
+         [](O &a, O &t1, O &, O &) {
+             a.reference(t1).addReferenceMetadata(t1, "k", "1").addReferenceMetadata(t1, "k", "2");
+         },
+         R"([{"type":"x-ref","ids":[$1],"relationships":[{"id":$1,"metadata":{"k":"1","k":"2"}}]}])"},
+        {"metadata for another target appends a relationship",
+         [](O &a, O &t1, O &t2, O &) {
+             a.reference(t1).reference(t2).addReferenceMetadata(t2, "k", "2").addReferenceMetadata(t1, "k", "1");
+         },
+         R"([{"type":"x-ref","ids":[$1,$2],"relationships":[{"id":$2,"metadata":{"k":"2"}},)"
+         R"({"id":$1,"metadata":{"k":"1"}}]}])"},
+        {"a reference after relationships grows ids in place",
+         [](O &a, O &t1, O &t2, O &) {
+             a.reference(t1).addReferenceMetadata(t1, "k", "v").reference(t2);
+         },
+         R"([{"type":"x-ref","ids":[$1,$2],"relationships":[{"id":$1,"metadata":{"k":"v"}}]}])"},
+        {"typed metadata selects its own entry",
+         [](O &a, O &t1, O &, O &t3) {
+             a.reference("A", t1).reference("B", t1).reference("B", t3).addReferenceMetadata("B", t1, "k", "v");
+         },
+         R"([{"type":"A","ids":[$1]},{"type":"B","ids":[$1,$3],"relationships":[{"id":$1,"metadata":{"k":"v"}}]}])"},
+        {"a self reference takes metadata",
+         [](O &a, O &, O &, O &) { a.reference(a).addReferenceMetadata(a, "", ""); },
+         R"([{"type":"x-ref","ids":[$a],"relationships":[{"id":$a,"metadata":{"":""}}]}])"},
+    };
+    for (Case const &c : cases)
+        EXPECT_EQ(referencesAfter(c.operations), c.references) << c.what;
+}
+
+TEST(References, TargetInNoGraphIsNamedByItsIdOnly)
+{
+    dd::DesignObject a;
+    dd::DesignObject outside;
+    outside.displayName("not in the document");
+    a.reference(outside);
+    dd::DesignDescription description;
+    dd::DesignGraph graph;
+    graph.designObject(a);
+    description.designGraph(graph);
+    std::string const bytes = write(description);
+    EXPECT_NE(bytes.find(R"("references":[{"type":"x-ref","ids":[2]}])"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("not in the document"), std::string::npos);
+}
