@@ -1,0 +1,458 @@
+// Allocation failure everywhere: every allocation that the library makes,
+// through cJSON's hooks or operator new, is made to fail in turn. After the
+// failing call the model must be in the state before or after that call,
+// nothing may leak, and the rest of the work must still give the document
+// that a run without failures gives.
+//
+// Links the library's sources statically so that the id counter can be
+// reset between runs and belongs to the state that is compared.
+
+#include "TestSupport.h"
+
+#include "model/IdCounter.h"
+
+#include <designdescription/DesignDescription.h>
+#include <designdescription/DesignGraph.h>
+#include <designdescription/DesignObject.h>
+
+#include <cjson/cJSON.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace dd = velmarin::quillmesh::designdescription;
+using namespace testsupport;
+
+namespace fault {
+
+// Allocations are counted while armed; the failAt-th fails, and with
+// failAfter every one after it too.
+bool armed = false;
+long long count = 0;
+long long failAt = 0;
+bool failAfter = false;
+bool fired = false;
+long long live = 0;
+
+bool shouldFail() noexcept
+{
+    if (!armed)
+        return false;
+    ++count;
+    if (count == failAt || (failAfter && count > failAt)) {
+        fired = true;
+        return true;
+    }
+    return false;
+}
+
+// Each block carries a header that says whether it was made while
+// tracking, so that `live` counts exactly the tracked blocks still held,
+// whenever they are freed.
+constexpr std::size_t header = 16;
+bool tracking = false;
+
+void *allocate(std::size_t size) noexcept
+{
+    if (shouldFail())
+        return nullptr;
+    auto *block = static_cast<unsigned char *>(std::malloc(size + header));
+    if (block == nullptr)
+        return nullptr;
+    block[0] = tracking ? 1 : 0;
+    if (tracking)
+        ++live;
+    return block + header;
+}
+
+void release(void *p) noexcept
+{
+    if (p == nullptr)
+        return;
+    auto *block = static_cast<unsigned char *>(p) - header;
+    if (block[0] == 1)
+        --live;
+    std::free(block);
+}
+
+void *CJSON_CDECL cjsonMalloc(std::size_t size)
+{
+    return allocate(size);
+}
+
+void CJSON_CDECL cjsonFree(void *p)
+{
+    release(p);
+}
+
+// Suspends failing and tracking, for the test's own work in the middle of
+// a run.
+class Paused {
+public:
+    Paused()
+        : m_armed(armed)
+        , m_tracking(tracking)
+    {
+        armed = false;
+        tracking = false;
+    }
+    ~Paused()
+    {
+        armed = m_armed;
+        tracking = m_tracking;
+    }
+    Paused(Paused const &) = delete;
+    Paused &operator=(Paused const &) = delete;
+
+private:
+    bool m_armed;
+    bool m_tracking;
+};
+
+} // namespace fault
+
+void *operator new(std::size_t size)
+{
+    if (void *p = fault::allocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void *operator new[](std::size_t size)
+{
+    if (void *p = fault::allocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void *operator new(std::size_t size, std::nothrow_t const &) noexcept
+{
+    return fault::allocate(size);
+}
+
+void *operator new[](std::size_t size, std::nothrow_t const &) noexcept
+{
+    return fault::allocate(size);
+}
+
+void operator delete(void *p) noexcept
+{
+    fault::release(p);
+}
+
+void operator delete[](void *p) noexcept
+{
+    fault::release(p);
+}
+
+void operator delete(void *p, std::size_t) noexcept
+{
+    fault::release(p);
+}
+
+void operator delete[](void *p, std::size_t) noexcept
+{
+    fault::release(p);
+}
+
+namespace {
+
+struct Context {
+    Context()
+    {
+        descriptions.reserve(4);
+        graphs.reserve(4);
+        objects.reserve(8);
+    }
+    ~Context() { teardown(); }
+    Context(Context const &) = delete;
+    Context &operator=(Context const &) = delete;
+
+    // In the order hosts destroy: the description, then graphs, then objects.
+    void teardown()
+    {
+        descriptions.clear();
+        graphs.clear();
+        objects.clear();
+    }
+
+    dd::DesignDescription &d(std::size_t i) { return *descriptions.at(i); }
+    dd::DesignGraph &g(std::size_t i) { return *graphs.at(i); }
+    dd::DesignObject &o(std::size_t i) { return *objects.at(i); }
+
+    TempDir files;
+    std::vector<std::unique_ptr<dd::DesignDescription>> descriptions;
+    std::vector<std::unique_ptr<dd::DesignGraph>> graphs;
+    std::vector<std::unique_ptr<dd::DesignObject>> objects;
+};
+
+struct Step {
+    char const *what;
+    std::function<void(Context &)> run;
+};
+
+// What the library holds: the handles made, the next id, and every
+// description's document with dates masked.
+std::string snapshot(Context &context)
+{
+    fault::Paused paused;
+    std::string state = std::to_string(context.descriptions.size()) + " descriptions, "
+        + std::to_string(context.graphs.size()) + " graphs, " + std::to_string(context.objects.size())
+        + " objects, next id " + std::to_string(dd::detail::designObjectIdCounter);
+    for (auto &description : context.descriptions) {
+        fs::path const path = context.files / "snapshot.json";
+        EXPECT_TRUE(description->toJson(path.string().c_str()));
+        state += "\n" + maskDates(readFile(path));
+        fs::remove(path);
+    }
+    return state;
+}
+
+Step makeDescription()
+{
+    return {"DesignDescription()", [](Context &c) { c.descriptions.push_back(std::make_unique<dd::DesignDescription>()); }};
+}
+Step makeGraph()
+{
+    return {"DesignGraph()", [](Context &c) { c.graphs.push_back(std::make_unique<dd::DesignGraph>()); }};
+}
+Step makeObject()
+{
+    return {"DesignObject()", [](Context &c) { c.objects.push_back(std::make_unique<dd::DesignObject>()); }};
+}
+
+// toJson over a file that exists: afterwards the file holds either its old
+// bytes (and toJson said false) or the whole document (and it said true),
+// and no other file is left in the folder.
+Step writeOver()
+{
+    return {"toJson over an existing file", [](Context &c) {
+                fs::path const folder = c.files / "out";
+                fs::path const target = folder / "document.json";
+                std::string before;
+                {
+                    fault::Paused paused;
+                    fs::create_directories(folder);
+                    if (!fs::exists(target)) {
+                        std::FILE *f = std::fopen(target.string().c_str(), "wb");
+                        std::fputs("old bytes", f);
+                        std::fclose(f);
+                    }
+                    before = readFile(target);
+                }
+                bool const written = c.d(0).toJson(target.string().c_str());
+                fault::Paused paused;
+                std::string const after = readFile(target);
+                if (written) {
+                    std::string const expected = snapshot(c);
+                    EXPECT_NE(expected.find("\n" + maskDates(after)), std::string::npos) << after;
+                } else {
+                    EXPECT_EQ(after, before);
+                }
+                std::size_t entries = 0;
+                for ([[maybe_unused]] auto const &entry : fs::directory_iterator(folder))
+                    ++entries;
+                EXPECT_EQ(entries, 1u) << "a stray file next to the target";
+            }};
+}
+
+struct Sweep {
+    long long allocations = 0;
+    int unsound = 0;
+    int leaks = 0;
+};
+
+// One run of the steps with the failAt-th allocation failing (and, with
+// failAfter, all after it). Returns false once no allocation failed, that
+// is, when failAt is past the last allocation of the steps.
+bool runOnce(std::vector<Step> const &steps, std::vector<std::string> const &states, long long failAt,
+             bool failAfter, Sweep &sweep)
+{
+    long long const liveBefore = fault::live;
+    bool failed = false;
+    fault::tracking = true;
+    {
+        dd::detail::designObjectIdCounter = 1;
+        Context context;
+        fault::count = 0;
+        fault::failAt = failAt;
+        fault::failAfter = failAfter;
+        fault::fired = false;
+        fault::armed = true;
+        std::size_t i = 0;
+        for (; i < steps.size(); ++i) {
+            try {
+                steps[i].run(context);
+            } catch (std::bad_alloc const &) {
+            }
+            if (fault::fired)
+                break;
+        }
+        fault::armed = false;
+        failed = fault::fired;
+        if (failed) {
+            // The failing call took full effect or none.
+            std::string const state = snapshot(context);
+            bool const none = state == states[i];
+            bool const full = state == states[i + 1];
+            if (!none && !full) {
+                fault::Paused paused;
+                ++sweep.unsound;
+                ADD_FAILURE() << "allocation " << failAt << (failAfter ? " on" : "") << " failing in step " << i
+                              << " (" << steps[i].what << ") left a state that is neither before nor after it:\n"
+                              << state << "\nbefore:\n" << states[i] << "\nafter:\n" << states[i + 1];
+            } else {
+                // What was not done is done again, and the rest must give the
+                // same document as a run without failures.
+                for (std::size_t j = none ? i : i + 1; j < steps.size(); ++j)
+                    steps[j].run(context);
+                std::string const final = snapshot(context);
+                if (final != states.back()) {
+                    fault::Paused paused;
+                    ++sweep.unsound;
+                    ADD_FAILURE() << "after allocation " << failAt << (failAfter ? " on" : "") << " failed in step "
+                                  << i << " (" << steps[i].what << "), finishing the work gave\n"
+                                  << final << "\ninstead of\n" << states.back();
+                }
+            }
+        }
+        fault::armed = failAfter && failed;
+        context.teardown();
+        fault::armed = false;
+    }
+    fault::tracking = false;
+    if (fault::live != liveBefore) {
+        ++sweep.leaks;
+        ADD_FAILURE() << "allocation " << failAt << (failAfter ? " on" : "") << " failing leaks "
+                      << fault::live - liveBefore << " allocations";
+    }
+    return failed;
+}
+
+void sweep(char const *name, std::vector<Step> const &steps)
+{
+    cJSON_Hooks hooks{fault::cjsonMalloc, fault::cjsonFree};
+    cJSON_InitHooks(&hooks);
+
+    // The states before the first step and after each one, without failures.
+    std::vector<std::string> states;
+    {
+        dd::detail::designObjectIdCounter = 1;
+        Context context;
+        states.push_back(snapshot(context));
+        for (Step const &step : steps) {
+            step.run(context);
+            states.push_back(snapshot(context));
+        }
+    }
+    for (bool const failAfter : {false, true}) {
+        Sweep result;
+        long long k = 1;
+        while (runOnce(steps, states, k, failAfter, result))
+            ++k;
+        result.allocations = k - 1;
+        std::cout << name << (failAfter ? ", every allocation from the k-th on failing: " : ", the k-th allocation failing: ")
+                  << result.allocations << " allocation points swept, " << result.unsound << " unsound, "
+                  << result.leaks << " leaking\n";
+        EXPECT_GT(result.allocations, 0);
+    }
+    cJSON_InitHooks(nullptr);
+}
+
+} // namespace
+
+TEST(FaultInjection, ExampleDocumentInHostOrder)
+{
+    sweep("example document",
+          {
+              makeObject(),
+              makeObject(),
+              makeGraph(),
+              makeDescription(),
+              {"id", [](Context &c) { c.d(0).id("design-42"); }},
+              {"name", [](Context &c) { c.d(0).name("Bracket assembly"); }},
+              {"currentVersion", [](Context &c) { c.d(0).currentVersion("2"); }},
+              {"creatingService", [](Context &c) { c.g(0).creatingService("modeler"); }},
+              {"relativePath", [](Context &c) { c.o(0).relativePath("parts/bracket.step"); }},
+              {"displayName", [](Context &c) { c.o(0).displayName("Bracket"); }},
+              {"contentType", [](Context &c) { c.o(0).contentType("model/step"); }},
+              {"version", [](Context &c) { c.o(0).version(3); }},
+              {"metadata", [](Context &c) { c.o(0).metadata("material", "steel"); }},
+              {"relativePath", [](Context &c) { c.o(1).relativePath("parts/bolt.step"); }},
+              {"displayName", [](Context &c) { c.o(1).displayName("Bolt M8"); }},
+              {"contentType", [](Context &c) { c.o(1).contentType("model/step"); }},
+              {"reference", [](Context &c) { c.o(0).reference(c.o(1)); }},
+              {"addReferenceMetadata", [](Context &c) { c.o(0).addReferenceMetadata(c.o(1), "quantity", "4"); }},
+              {"designObject", [](Context &c) { c.g(0).designObject(c.o(0)); }},
+              {"designObject", [](Context &c) { c.g(0).designObject(c.o(1)); }},
+              {"rootDesignObject", [](Context &c) { c.g(0).rootDesignObject(c.o(0)); }},
+              {"designGraph", [](Context &c) { c.d(0).designGraph(c.g(0)); }},
+              writeOver(),
+          });
+}
+
+TEST(FaultInjection, EverySetterOnAttachedNodes)
+{
+    // Everything is attached first, so that each change shows in the state.
+    sweep("every setter",
+          {
+              makeDescription(),
+              makeGraph(),
+              {"designGraph", [](Context &c) { c.d(0).designGraph(c.g(0)); }},
+              makeObject(),
+              makeObject(),
+              {"designObject", [](Context &c) { c.g(0).designObject(c.o(0)); }},
+              {"designObject", [](Context &c) { c.g(0).designObject(c.o(1)); }},
+              {"id", [](Context &c) { c.d(0).id("design-7"); }},
+              {"name", [](Context &c) { c.d(0).name("a longer name than before"); }},
+              {"name", [](Context &c) { c.d(0).name("x"); }},
+              {"currentVersion", [](Context &c) { c.d(0).currentVersion("3"); }},
+              {"creatingService", [](Context &c) { c.g(0).creatingService("modeler"); }},
+              {"about", [](Context &c) { c.o(0).about("about"); }},
+              {"relativePath", [](Context &c) { c.o(0).relativePath("a/b.step"); }},
+              {"displayName", [](Context &c) { c.o(0).displayName("shown"); }},
+              {"contentType", [](Context &c) { c.o(0).contentType("model/step"); }},
+              {"version", [](Context &c) { c.o(0).version(4294967295u); }},
+              {"metadata", [](Context &c) { c.o(0).metadata("k", "v"); }},
+              {"metadata", [](Context &c) { c.o(0).metadata("k", "again"); }},
+              {"rootDesignObject", [](Context &c) { c.g(0).rootDesignObject(c.o(1)); }},
+              {"rootDesignObject", [](Context &c) { c.g(0).rootDesignObject(c.o(0)); }},
+              makeGraph(),
+              {"creatingService", [](Context &c) { c.g(1).creatingService("second"); }},
+              {"designGraph", [](Context &c) { c.d(0).designGraph(c.g(1)); }},
+              writeOver(),
+              {"displayName", [](Context &c) { c.o(1).displayName("changed after writing"); }},
+              writeOver(),
+          });
+}
+
+TEST(FaultInjection, ReferencesWithRelationships)
+{
+    sweep("references",
+          {
+              makeDescription(),
+              makeGraph(),
+              {"designGraph", [](Context &c) { c.d(0).designGraph(c.g(0)); }},
+              makeObject(),
+              makeObject(),
+              makeObject(),
+              {"designObject", [](Context &c) { c.g(0).designObject(c.o(0)); }},
+              {"reference new entry", [](Context &c) { c.o(0).reference(c.o(1)); }},
+              {"reference existing entry", [](Context &c) { c.o(0).reference(c.o(2)); }},
+              {"reference typed", [](Context &c) { c.o(0).reference("part-of", c.o(1)); }},
+              {"metadata creating relationships", [](Context &c) { c.o(0).addReferenceMetadata(c.o(1), "quantity", "4"); }},
+              {"metadata into a relationship", [](Context &c) { c.o(0).addReferenceMetadata(c.o(1), "unit", "pcs"); }},
+              {"metadata appending a relationship", [](Context &c) { c.o(0).addReferenceMetadata(c.o(2), "quantity", "1"); }},
+              {"typed metadata", [](Context &c) { c.o(0).addReferenceMetadata("part-of", c.o(1), "k", "v"); }},
+              {"metadata dropped", [](Context &c) { c.o(0).addReferenceMetadata("none", c.o(1), "k", "v"); }},
+              {"reference after relationships", [](Context &c) { c.o(0).reference(c.o(0)); }},
+              writeOver(),
+          });
+}
