@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <regex>
@@ -42,7 +43,12 @@ std::string write(velmarin::quillmesh::designdescription::DesignDescription &des
     fs::path const path = dir / "document.json";
     bool const written = description.toJson(path.string().c_str());
     EXPECT_TRUE(written) << "toJson failed for " << path;
-    return written ? readFile(path) : std::string();
+    if (!written)
+        return std::string();
+    std::string const check = std::string("\"") + DESIGNDESCRIPTION_TEST_PYTHON + "\" \""
+        + DESIGNDESCRIPTION_TEST_JSON_CHECK + "\" \"" + path.string() + "\"";
+    EXPECT_EQ(std::system(check.c_str()), 0) << "the strict JSON reader disagrees: " << check;
+    return readFile(path);
 }
 
 std::string maskDates(std::string const &document)

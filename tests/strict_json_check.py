@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Reads a document with Python's strict JSON reader and prints it again by
+the library's rules; exits 0 only when that gives back the very same bytes,
+so every value, key and duplicate key was read as it was written."""
+
+import json
+import sys
+
+
+def reject_constant(name):
+    raise ValueError("not JSON: " + name)
+
+
+def dump(value):
+    if isinstance(value, list):
+        return "[" + ",".join(dump(v) for v in value) + "]"
+    if isinstance(value, Object):
+        return "{" + ",".join(dump(k) + ":" + dump(v) for k, v in value.pairs) + "}"
+    if isinstance(value, bool) or value is None or isinstance(value, (int, str)):
+        return json.dumps(value, ensure_ascii=False)
+    raise ValueError("unexpected value %r" % (value,))
+
+
+class Object:
+    """An object with its members in order, duplicate keys kept."""
+
+    def __init__(self, pairs):
+        self.pairs = pairs
+
+
+def main(path):
+    data = open(path, "rb").read()
+    # The bytes of texts are not checked for UTF-8; keep any that are not.
+    text = data.decode("utf-8", errors="surrogateescape")
+    value = json.loads(text, object_pairs_hook=Object, parse_constant=reject_constant,
+                       parse_float=lambda s: reject_constant("fraction " + s))
+    if not isinstance(value, Object):
+        print("the document is not an object", file=sys.stderr)
+        return 1
+    again = dump(value).encode("utf-8", errors="surrogateescape")
+    if again != data:
+        print("read back differently:\n%r\n%r" % (data, again), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
