@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -129,14 +130,20 @@ TEST(ToJson, PathThatIsNotValidUtf8FailsAndCreatesNoFile)
     }
 }
 
-TEST(ToJson, ReportsFailureWhenTheFileSizeLimitCutsTheWriteShort)
+TEST(ToJson, ReportsFailureWhenTheFileSizeLimitCutsTheWriteShortAndKeepsTheOldFile)
 {
     TempDir dir;
     fs::path const path = dir / "document.json";
+    std::string const old = "{\"an\":\"earlier document\"}";
+    std::FILE *file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(old.data(), 1, old.size(), file);
+    std::fclose(file);
     dd::DesignDescription description;
     dd::DesignGraph graph;
     dd::DesignObject object;
     fill(description, graph, object);
+    ASSERT_GT(write(description).size(), 100u);
     // In a child process, so that the limit stays there.
     EXPECT_EXIT(
         {
@@ -148,4 +155,6 @@ TEST(ToJson, ReportsFailureWhenTheFileSizeLimitCutsTheWriteShort)
             std::_Exit(description.toJson(path.string().c_str()) ? 1 : 0);
         },
         testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(path), old);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
 }

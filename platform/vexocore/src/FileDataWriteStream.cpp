@@ -87,9 +87,12 @@ bool FileDataWriteStream::closeForWrite()
 {
     if (!d->file.isOpen())
         return false;
-    bool const flushed = d->flush();
-    bool const closed = d->file.close();
-    return flushed && closed && !d->failed;
+    // Only a file that took every byte replaces the one at the path.
+    if (d->failed || !d->flush()) {
+        d->file.discard();
+        return false;
+    }
+    return d->file.commit();
 }
 
 } // namespace velmarin::quillmesh::core::io

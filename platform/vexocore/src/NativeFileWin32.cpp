@@ -1,14 +1,68 @@
 #include "NativeFile.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 namespace velmarin::quillmesh::core::io::detail {
 
+namespace {
+
+// The longest name a folder takes; the temporary name is cut to fit it.
+constexpr std::size_t maxName = 255;
+constexpr wchar_t tempTemplate[] = L".00000000.tmp";
+
+HANDLE handleOf(void *handle) noexcept
+{
+    return static_cast<HANDLE>(handle);
+}
+
+// Eight hex digits that differ between calls, threads and processes. Not for
+// secrecy: CREATE_NEW makes any name safe, this only makes a clash unlikely.
+void fillSuffix(wchar_t *digits) noexcept
+{
+    static std::atomic<std::uint32_t> counter{0};
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    std::uint64_t x = (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32)
+        ^ static_cast<std::uint64_t>(now.QuadPart)
+        ^ (counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B97F4A7C15ull);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    for (int i = 0; i < 8; ++i, x >>= 4)
+        digits[i] = L"0123456789abcdef"[x & 0xFu];
+}
+
+// The path of the file that a handle is open on, links resolved.
+bool finalPath(HANDLE handle, std::wstring &out)
+{
+    DWORD const flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    DWORD const size = ::GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
+    if (size == 0)
+        return false;
+    out.assign(size, L'\0');
+    DWORD const n = ::GetFinalPathNameByHandleW(handle, &out[0], size, flags);
+    if (n == 0 || n >= size)
+        return false;
+    out.resize(n);
+    return true;
+}
+
+} // namespace
+
 NativeFile::~NativeFile()
 {
-    close();
+    discard();
 }
 
 bool NativeFile::setPath(wchar_t const *path)
@@ -25,11 +79,62 @@ bool NativeFile::open()
 {
     if (m_handle != nullptr || m_path.empty())
         return false;
-    HANDLE const handle = ::CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Opening the target for writing without truncating it tells whether it
+    // exists, what it is and that it may be written, and changes nothing in
+    // it. A folder or a read-only file fails here.
+    HANDLE const existing = ::CreateFileW(m_path.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_replace = existing != INVALID_HANDLE_VALUE;
+    if (!m_replace && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+        return false;
+    bool resolved = true;
+    try {
+        m_target = m_path;
+        if (m_replace) {
+            // A device or a pipe cannot be replaced; it takes the bytes itself.
+            if (::GetFileType(existing) != FILE_TYPE_DISK) {
+                m_handle = existing;
+                return true;
+            }
+            // A link stays, and the file it points to is replaced.
+            DWORD const attributes = ::GetFileAttributesW(m_path.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+                resolved = finalPath(existing, m_target);
+            ::CloseHandle(existing);
+        }
+    } catch (...) {
+        if (m_replace)
+            ::CloseHandle(existing);
+        throw;
+    }
+    if (!resolved)
+        return false;
+
+    // "<folder>\.<name>.<suffix>.tmp"; the name is cut between characters.
+    std::size_t const slash = m_target.find_last_of(L"\\/:");
+    std::size_t const start = slash == std::wstring::npos ? 0 : slash + 1;
+    if (start == m_target.size())
+        return false;
+    std::size_t keep = std::min(m_target.size() - start, maxName - 1 - (sizeof tempTemplate / sizeof(wchar_t) - 1));
+    while (keep > 0 && m_target[start + keep] >= 0xDC00 && m_target[start + keep] <= 0xDFFF)
+        --keep;
+    std::wstring temp = m_target.substr(0, start) + L"." + m_target.substr(start, keep) + tempTemplate;
+    wchar_t *const digits = &temp[start + keep + 2];
+
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        fillSuffix(digits);
+        // CREATE_NEW fails on any name that is taken, a link included.
+        handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD const error = ::GetLastError();
+        if (handle == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     m_handle = handle;
+    m_temp = std::move(temp);
     return true;
 }
 
@@ -46,7 +151,7 @@ bool NativeFile::writeAll(void const *data, std::size_t size) noexcept
     while (size > 0) {
         DWORD const chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!::WriteFile(static_cast<HANDLE>(m_handle), bytes, chunk, &written, nullptr) || written == 0)
+        if (!::WriteFile(handleOf(m_handle), bytes, chunk, &written, nullptr) || written == 0)
             return false;
         bytes += written;
         size -= written;
@@ -54,13 +159,48 @@ bool NativeFile::writeAll(void const *data, std::size_t size) noexcept
     return true;
 }
 
-bool NativeFile::close() noexcept
+bool NativeFile::commit() noexcept
 {
     if (m_handle == nullptr)
         return false;
-    BOOL const closed = ::CloseHandle(static_cast<HANDLE>(m_handle));
+    HANDLE const handle = handleOf(m_handle);
     m_handle = nullptr;
-    return closed != 0;
+    // A device or a pipe is only closed: flushing a pipe would wait for its
+    // reader.
+    if (m_temp.empty())
+        return ::CloseHandle(handle) != 0;
+    bool ok = ::FlushFileBuffers(handle) != 0;
+    ok = ::CloseHandle(handle) != 0 && ok;
+    if (ok && m_replace) {
+        // Keeps the replaced file's attributes and security.
+        ok = ::ReplaceFileW(m_target.c_str(), m_temp.c_str(), nullptr,
+                            REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
+            != 0;
+        // Here the old file was moved aside under a name of the system's
+        // choosing, and the temporary file is the one complete document: it
+        // goes into place, or stays where it is.
+        if (!ok && ::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            ok = ::MoveFileExW(m_temp.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                != 0;
+            m_temp.clear();
+        }
+    } else if (ok) {
+        ok = ::MoveFileExW(m_temp.c_str(), m_target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    }
+    if (ok)
+        m_temp.clear();
+    discard();
+    return ok;
+}
+
+void NativeFile::discard() noexcept
+{
+    if (m_handle != nullptr)
+        ::CloseHandle(handleOf(m_handle));
+    m_handle = nullptr;
+    if (!m_temp.empty())
+        ::DeleteFileW(m_temp.c_str());
+    m_temp.clear();
 }
 
 } // namespace velmarin::quillmesh::core::io::detail

@@ -9,10 +9,14 @@ namespace velmarin::quillmesh::core::io {
 
 /// Writes bytes to one file, through a buffer of the size given.
 ///
-/// The stream copies the path at construction. `openForWrite` creates the
-/// file or truncates an existing one; `write` appends; `closeForWrite`
-/// flushes and closes, and is true only if every byte written since the
-/// opening reached the file. The destructor closes a file left open.
+/// The stream copies the path at construction. The bytes go to a new
+/// temporary file in the same folder as the target, and `closeForWrite`
+/// puts that file in place of the target, in one step, once every byte is
+/// on disk. Until then, and whenever anything fails, a file at the path is
+/// left as it was and the temporary file is removed; the destructor does the
+/// same for a file that was not closed. A replaced file keeps its
+/// permissions; a symbolic link at the path stays, and the file it points to
+/// is replaced. A device or pipe at the path is written directly.
 class VEXOCORE_EXPORT FileDataWriteStream {
 public:
     /// `path` is a NUL-terminated wide path (see WideString); `bufferSize`
@@ -22,15 +26,17 @@ public:
     FileDataWriteStream(FileDataWriteStream const &) = delete;
     FileDataWriteStream &operator=(FileDataWriteStream const &) = delete;
 
-    /// True when the file at the path is open and takes bytes. The empty
-    /// path, and a path that cannot be represented on this system, fail.
+    /// True when the stream is ready to take bytes for the path. The empty
+    /// path, a path that cannot be represented on this system, a folder, and
+    /// a path whose folder cannot take a new file fail.
     bool openForWrite();
     /// Writes `size` bytes; returns how many were taken (into the buffer or
     /// the file). Any failure or short write is remembered for
     /// `closeForWrite`. Without an open file it takes nothing.
     std::size_t write(void const *data, std::size_t size);
-    /// Flushes and closes. False if the file was never opened, or if any
-    /// byte did not reach it.
+    /// Flushes, syncs to disk and replaces the target. False if the file was
+    /// never opened, if any byte did not reach it, or if it could not be put
+    /// in place; the target is then as it was.
     bool closeForWrite();
 
 private:
