@@ -19,14 +19,25 @@ using namespace testsupport;
 
 TEST(UTF8String, CopiesItsTextAndGivesTheEmptyTextForNull)
 {
-    std::string source = "Bracket";
-    UTF8String text(source.c_str());
-    source[0] = 'X';
-    UTF8String const copy = text;
-    text = "changed";
-    EXPECT_STREQ(copy.string(), "Bracket");
-    EXPECT_STREQ(static_cast<char const *>(text), "changed");
-    EXPECT_EQ(static_cast<char const *>(copy), copy.string());
+    // Short texts are held inline and long ones on the heap: copies and
+    // assignments between every pair must hold their own text.
+    std::string const texts[] = {"", "Bracket", std::string(23, 's'), std::string(24, 'l'), std::string(1000, 'h')};
+    for (std::string const &from : texts) {
+        std::string source = from;
+        UTF8String text(source.c_str());
+        source.assign(source.size(), 'X');
+        UTF8String const copy = text;
+        EXPECT_EQ(std::string(copy.string()), from);
+        EXPECT_EQ(copy.size(), from.size());
+        EXPECT_EQ(static_cast<char const *>(copy), copy.string());
+        for (std::string const &to : texts) {
+            UTF8String target(to.c_str());
+            target = text;
+            text = text;
+            EXPECT_EQ(std::string(target.string()), from) << to.size() << " <- " << from.size();
+            EXPECT_EQ(std::string(text.string()), from);
+        }
+    }
     UTF8String const null(nullptr);
     ASSERT_NE(null.string(), nullptr);
     EXPECT_STREQ(null.string(), "");

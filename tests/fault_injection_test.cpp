@@ -456,3 +456,27 @@ TEST(FaultInjection, ReferencesWithRelationships)
               writeOver(),
           });
 }
+
+TEST(FaultInjection, ManyTargetsAndTypes)
+{
+    // Past the sizes that the object's reference bookkeeping keeps inline.
+    std::vector<Step> steps = {
+        makeDescription(),
+        makeGraph(),
+        {"designGraph", [](Context &c) { c.d(0).designGraph(c.g(0)); }},
+    };
+    for (int i = 0; i < 7; ++i)
+        steps.push_back(makeObject());
+    steps.push_back({"designObject", [](Context &c) { c.g(0).designObject(c.o(0)); }});
+    for (std::size_t i = 1; i < 7; ++i) {
+        steps.push_back({"reference", [i](Context &c) { c.o(0).reference(c.o(i)); }});
+        steps.push_back({"addReferenceMetadata", [i](Context &c) { c.o(0).addReferenceMetadata(c.o(i), "k", "v"); }});
+    }
+    for (int t = 0; t < 10; ++t) {
+        std::string const type = "type-" + std::to_string(t);
+        steps.push_back({"reference typed", [type](Context &c) { c.o(0).reference(type.c_str(), c.o(1)); }});
+    }
+    steps.push_back({"typed metadata", [](Context &c) { c.o(0).addReferenceMetadata("type-9", c.o(1), "k", "v"); }});
+    steps.push_back(writeOver());
+    sweep("many targets and types", steps);
+}

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace dd = velmarin::quillmesh::designdescription;
 using namespace testsupport;
@@ -137,4 +139,60 @@ TEST(References, TargetInNoGraphIsNamedByItsIdOnly)
     std::string const bytes = write(description);
     EXPECT_NE(bytes.find(R"("references":[{"type":"x-ref","ids":[2]}])"), std::string::npos) << bytes;
     EXPECT_EQ(bytes.find("not in the document"), std::string::npos);
+}
+
+TEST(References, ManyTargetsAndTypesKeepCallOrderAndOneRelationshipPerTarget)
+{
+    // Enough targets and types to leave every small-size path of the
+    // object's bookkeeping.
+    constexpr int targetCount = 40;
+    constexpr int typeCount = 12;
+    dd::DesignObject a;
+    std::vector<std::unique_ptr<dd::DesignObject>> targets;
+    for (int i = 0; i < targetCount; ++i)
+        targets.push_back(std::make_unique<dd::DesignObject>());
+    // Ids are a's + 1 + i.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < targetCount; ++i)
+            a.reference(*targets[i]);
+    }
+    for (int i = targetCount - 1; i >= 0; i -= 3)
+        a.addReferenceMetadata(*targets[i], "n", std::to_string(i).c_str());
+    for (int i = targetCount - 1; i >= 0; i -= 6)
+        a.addReferenceMetadata(*targets[i], "again", "1");
+    for (int t = 0; t < typeCount; ++t) {
+        std::string const type = "type-" + std::to_string(t);
+        a.reference(type.c_str(), *targets[t]).reference(type.c_str(), *targets[0]);
+        a.addReferenceMetadata(type.c_str(), *targets[0], "t", type.c_str());
+    }
+    a.addReferenceMetadata("type-3", *targets[5], "not", "referenced");
+
+    std::string expected = R"([{"type":"x-ref","ids":[)";
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < targetCount; ++i)
+            expected += (round || i ? "," : "") + std::to_string(2 + i);
+    }
+    expected += R"(],"relationships":[)";
+    for (int i = targetCount - 1; i >= 0; i -= 3) {
+        expected += (i == targetCount - 1 ? "" : ",") + std::string(R"({"id":)") + std::to_string(2 + i)
+            + R"(,"metadata":{"n":")" + std::to_string(i) + '"' + ((targetCount - 1 - i) % 6 == 0 ? R"(,"again":"1")" : "")
+            + "}}";
+    }
+    expected += "]}";
+    for (int t = 0; t < typeCount; ++t) {
+        std::string const type = "type-" + std::to_string(t);
+        expected += R"(,{"type":")" + type + R"(","ids":[)" + std::to_string(2 + t) + ",2],"
+            + R"("relationships":[{"id":2,"metadata":{"t":")" + type + R"("}}]})";
+    }
+    expected += "]";
+
+    dd::DesignDescription description;
+    dd::DesignGraph graph;
+    graph.designObject(a);
+    description.designGraph(graph);
+    std::string const graphs = graphsOf(write(description));
+    std::string const start = R"("references":)";
+    std::string const end = R"(,"metadata":{}}]})";
+    auto const from = graphs.find(start) + start.size();
+    EXPECT_EQ(graphs.substr(from, graphs.rfind(end) - from), expected);
 }

@@ -1,5 +1,8 @@
 #include "DocumentNodes.h"
 
+#include <charconv>
+#include <cstring>
+
 namespace velmarin::quillmesh::designdescription::document {
 
 cJSON *makeText(char const *text)
@@ -7,9 +10,43 @@ cJSON *makeText(char const *text)
     return cJSON_CreateString(text);
 }
 
+cJSON *makeDefaultText(char const *staticText)
+{
+    return cJSON_CreateStringReference(staticText);
+}
+
+// Integers are raw nodes holding their decimal text. cJSON prints a number
+// node by formatting its double with "%1.15g" and reading it back to check
+// the round trip, which costs more than all else in printing; the decimal
+// text of a 32-bit integer is exactly what that printing gives, so the
+// bytes are the same. The ids are read back from that text, here only.
+namespace {
+
+// Writes the decimal text of `value` and its NUL; `text` has room for 12.
+template <typename Integer>
+void writeInteger(char *text, Integer value)
+{
+    *std::to_chars(text, text + 11, value).ptr = '\0';
+}
+
+template <typename Integer>
+cJSON *makeInteger(Integer value)
+{
+    char text[12];
+    writeInteger(text, value);
+    return cJSON_CreateRaw(text);
+}
+
+// A version node is made with room for the longest version, 4294967295, so
+// that setting a version writes its text in place: nothing to allocate,
+// nothing that can fail.
+constexpr char versionRoom[] = "4294967295";
+
+} // namespace
+
 cJSON *makeId(std::int32_t id)
 {
-    return cJSON_CreateNumber(static_cast<double>(id));
+    return makeInteger(id);
 }
 
 cJSON *makeIdList(std::int32_t id)
@@ -22,21 +59,23 @@ cJSON *makeIdList(std::int32_t id)
 
 cJSON *makeVersion(unsigned int version)
 {
-    return cJSON_CreateNumber(static_cast<double>(version));
+    cJSON *const integer = cJSON_CreateRaw(versionRoom);
+    if (integer != nullptr)
+        setVersion(integer, version);
+    return integer;
 }
 
-void setVersion(cJSON *number, unsigned int version)
+void setVersion(cJSON *integer, unsigned int version)
 {
-    // The helper saturates the integer view above INT_MAX; the macro form
-    // would convert an out-of-range double to int, which is undefined.
-    cJSON_SetNumberHelper(number, static_cast<double>(version));
+    writeInteger(integer->valuestring, version);
 }
 
-std::int32_t readId(cJSON const *number)
+std::int32_t readId(cJSON const *integer)
 {
-    // Ids are stored as exact doubles of 32-bit values, so the integer view
-    // holds the id itself.
-    return static_cast<std::int32_t>(number->valueint);
+    std::int32_t id = 0;
+    char const *const text = integer->valuestring;
+    std::from_chars(text, text + std::strlen(text), id);
+    return id;
 }
 
 cJSON *findMember(cJSON const *object, char const *name)
@@ -48,7 +87,9 @@ bool addMember(cJSON *object, char const *name, cJSON *value)
 {
     if (value == nullptr)
         return false;
-    if (!cJSON_AddItemToObject(object, name, value)) {
+    // Fixed names are static text: linked as constant keys, they need no
+    // copy, and so no allocation that could fail.
+    if (!cJSON_AddItemToObjectCS(object, name, value)) {
         cJSON_Delete(value);
         return false;
     }

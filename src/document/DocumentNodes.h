@@ -21,16 +21,19 @@ using OwnedNode = std::unique_ptr<cJSON, NodeDeleter>;
 
 // A string node holding a copy of `text`; null when out of memory.
 cJSON *makeText(char const *text);
-// A number node for a design object id; null when out of memory.
+// A string node that refers to a static default text instead of copying it;
+// a setter puts a copy in its place. Null when out of memory.
+cJSON *makeDefaultText(char const *staticText);
+// An integer node for a design object id; null when out of memory.
 cJSON *makeId(std::int32_t id);
-// A number node for a design object version; null when out of memory.
+// An integer node for a design object version; null when out of memory.
 cJSON *makeVersion(unsigned int version);
 // An array holding the one id; null when out of memory.
 cJSON *makeIdList(std::int32_t id);
-// Sets a version number node in place.
-void setVersion(cJSON *number, unsigned int version);
+// Sets a version node made by makeVersion in place.
+void setVersion(cJSON *integer, unsigned int version);
 // The design object id that a node made by makeId holds.
-std::int32_t readId(cJSON const *number);
+std::int32_t readId(cJSON const *integer);
 
 // The member of `object` with a fixed name, or null.
 cJSON *findMember(cJSON const *object, char const *name);

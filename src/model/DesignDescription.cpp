@@ -53,11 +53,11 @@ DesignDescription::Impl::Impl()
     OwnedNode unlinked(cJSON_CreateObject());
     cJSON *const desc = unlinked.get();
     bool const complete = r != nullptr && desc != nullptr
-        && addMember(r, member::documentName, makeText(defaults::documentName))
-        && addMember(r, member::documentVersion, makeText(defaults::documentVersion))
-        && addMember(desc, member::descriptionId, makeText(defaults::descriptionId))
-        && addMember(desc, member::descriptionName, makeText(defaults::descriptionName))
-        && addMember(desc, member::currentVersion, makeText(defaults::currentVersion))
+        && addMember(r, member::documentName, makeDefaultText(defaults::documentName))
+        && addMember(r, member::documentVersion, makeDefaultText(defaults::documentVersion))
+        && addMember(desc, member::descriptionId, makeDefaultText(defaults::descriptionId))
+        && addMember(desc, member::descriptionName, makeDefaultText(defaults::descriptionName))
+        && addMember(desc, member::currentVersion, makeDefaultText(defaults::currentVersion))
         && addMember(desc, member::designGraphs, cJSON_CreateArray())
         && addMember(r, member::designDescription, unlinked.release());
     if (!complete)

@@ -18,7 +18,7 @@ DesignGraph::Impl::Impl()
     OwnedNode built(cJSON_CreateObject());
     cJSON *const n = built.get();
     bool const complete = n != nullptr && addMember(n, member::creationDate, makeText(date.c_str()))
-        && addMember(n, member::creatingService, makeText(defaults::creatingService))
+        && addMember(n, member::creatingService, makeDefaultText(defaults::creatingService))
         && addMember(n, member::rootIds, cJSON_CreateArray())
         && addMember(n, member::designObjectRefs, cJSON_CreateArray())
         && addMember(n, member::designObjects, cJSON_CreateArray());

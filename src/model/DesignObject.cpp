@@ -5,31 +5,14 @@
 #include "../document/DocumentNames.h"
 #include "../document/DocumentNodes.h"
 
-#include <cstring>
 #include <new>
+#include <utility>
 
 namespace velmarin::quillmesh::designdescription {
 
 using namespace document;
 
 namespace {
-
-bool hasType(cJSON const *entry, char const *type)
-{
-    cJSON const *const stored = findMember(entry, member::type);
-    return stored != nullptr && stored->valuestring != nullptr && std::strcmp(stored->valuestring, type) == 0;
-}
-
-bool listsId(cJSON const *entry, std::int32_t id)
-{
-    cJSON const *element = nullptr;
-    cJSON_ArrayForEach(element, findMember(entry, member::ids))
-    {
-        if (readId(element) == id)
-            return true;
-    }
-    return false;
-}
 
 // A relationship holding `id` and the one metadata pair; null when out of
 // memory.
@@ -63,10 +46,10 @@ DesignObject::Impl::Impl()
     cJSON *const n = built.get();
     bool const complete = n != nullptr && addMember(n, member::objectId, makeId(id))
         && addMember(n, member::version, makeVersion(defaults::version))
-        && addMember(n, member::about, makeText(defaults::objectText))
-        && addMember(n, member::relativePath, makeText(defaults::objectText))
-        && addMember(n, member::displayName, makeText(defaults::objectText))
-        && addMember(n, member::contentType, makeText(defaults::objectText))
+        && addMember(n, member::about, makeDefaultText(defaults::objectText))
+        && addMember(n, member::relativePath, makeDefaultText(defaults::objectText))
+        && addMember(n, member::displayName, makeDefaultText(defaults::objectText))
+        && addMember(n, member::contentType, makeDefaultText(defaults::objectText))
         && addMember(n, member::shareInfo, cJSON_CreateNull())
         && addMember(n, member::references, cJSON_CreateArray())
         && addMember(n, member::metadata, cJSON_CreateObject());
@@ -130,50 +113,56 @@ void DesignObject::Impl::reference(Impl const &target)
 
 void DesignObject::Impl::reference(UTF8String const &type, Impl const &target)
 {
-    cJSON *const references = findMember(node, member::references);
     std::int32_t const targetId = target.id();
-    cJSON *entry = nullptr;
-    cJSON_ArrayForEach(entry, references)
-    {
-        if (hasType(entry, type.string())) {
-            // Appending gives the same array as rebuilding it one longer.
-            appendElement(findMember(entry, member::ids), makeId(targetId));
+    if (detail::ReferenceEntry *const indexed = m_references.find(type.string())) {
+        // Appending gives the same array as rebuilding it one longer.
+        OwnedNode id(makeId(targetId));
+        if (!id)
             return;
-        }
+        indexed->targets.insert(targetId);
+        appendElement(indexed->ids, id.release());
+        return;
     }
-    appendElement(references, makeEntry(type, targetId));
+    // Everything that can fail comes before the entry joins the node.
+    OwnedNode entry(makeEntry(type, targetId));
+    if (!entry)
+        return;
+    detail::ReferenceEntry indexed;
+    indexed.type = findMember(entry.get(), member::type)->valuestring;
+    indexed.entry = entry.get();
+    indexed.ids = findMember(entry.get(), member::ids);
+    indexed.targets.insert(targetId);
+    m_references.add(std::move(indexed));
+    appendElement(findMember(node, member::references), entry.release());
 }
 
 void DesignObject::Impl::addReferenceMetadata(UTF8String const &type, Impl const &target,
                                               UTF8String const &key, UTF8String const &value)
 {
     std::int32_t const targetId = target.id();
-    cJSON *entry = nullptr;
-    cJSON_ArrayForEach(entry, findMember(node, member::references))
-    {
-        if (hasType(entry, type.string()) && listsId(entry, targetId))
-            break;
-    }
-    if (entry == nullptr)
+    detail::ReferenceEntry *const indexed = m_references.find(type.string());
+    cJSON **const metadata = indexed ? indexed->targets.find(targetId) : nullptr;
+    if (metadata == nullptr)
         return;
+    if (*metadata != nullptr) {
+        addTextMember(*metadata, key, value);
+        return;
+    }
 
-    cJSON *const relationships = findMember(entry, member::relationships);
-    if (relationships == nullptr) {
-        // The array joins the entry only with its first relationship in it.
-        OwnedNode created(cJSON_CreateArray());
-        if (created && appendElement(created.get(), makeRelationship(targetId, key, value)))
-            addMember(entry, member::relationships, created.release());
+    // Everything that can fail comes before the relationship joins the node.
+    OwnedNode relationship(makeRelationship(targetId, key, value));
+    if (!relationship)
         return;
-    }
-    cJSON *relationship = nullptr;
-    cJSON_ArrayForEach(relationship, relationships)
-    {
-        if (readId(findMember(relationship, member::targetId)) == targetId) {
-            addTextMember(findMember(relationship, member::relationshipMetadata), key, value);
+    if (indexed->relationships == nullptr) {
+        // The array joins the entry only with its first relationship in it.
+        cJSON *const created = cJSON_CreateArray();
+        if (created == nullptr)
             return;
-        }
+        addMember(indexed->entry, member::relationships, created);
+        indexed->relationships = created;
     }
-    appendElement(relationships, makeRelationship(targetId, key, value));
+    *metadata = findMember(relationship.get(), member::relationshipMetadata);
+    appendElement(indexed->relationships, relationship.release());
 }
 
 DesignObject::DesignObject()

@@ -2,6 +2,7 @@
 #define DESIGNDESCRIPTION_SRC_MODEL_DESIGNOBJECTIMPL_H
 
 #include "Hidden.h"
+#include "ReferenceIndex.h"
 
 #include <designdescription/DesignObject.h>
 
@@ -41,6 +42,13 @@ struct DESIGNDESCRIPTION_HIDDEN DesignObject::Impl {
     bool attached = false;
 
 private:
+    // An index of the node's "references", so that no operation walks
+    // them. Only this record changes the references, and it updates the
+    // index with every change, so the two never disagree. There is one
+    // entry per type and one relationship per target, in the node as in the
+    // index, so a lookup finds what a walk from the first element would.
+    detail::ReferenceIndex m_references;
+
     void setText(char const *member, UTF8String const &text);
 };
 

@@ -1,56 +1,56 @@
 #include <vexocore/string/UTF8String.h>
 
 #include <cstring>
-#include <new>
 
 namespace velmarin::quillmesh::core::string {
 
-namespace {
-
-char *copyText(char const *text, std::size_t size)
+void UTF8String::assign(char const *text, std::size_t size)
 {
-    char *copy = new char[size + 1];
+    char *const target = size <= inlineCapacity ? m_inline : new char[size + 1];
     if (size != 0)
-        std::memcpy(copy, text, size);
-    copy[size] = '\0';
-    return copy;
+        std::memcpy(target, text, size);
+    target[size] = '\0';
+    m_text = target;
+    m_size = size;
 }
 
-} // namespace
-
 UTF8String::UTF8String()
-    : m_text(copyText("", 0))
-    , m_size(0)
 {
+    assign("", 0);
 }
 
 UTF8String::UTF8String(char const *text)
-    : m_text(nullptr)
-    , m_size(text ? std::strlen(text) : 0)
 {
-    m_text = copyText(text, m_size);
+    assign(text, text ? std::strlen(text) : 0);
 }
 
 UTF8String::UTF8String(UTF8String const &other)
-    : m_text(copyText(other.m_text, other.m_size))
-    , m_size(other.m_size)
 {
+    assign(other.m_text, other.m_size);
 }
 
 UTF8String &UTF8String::operator=(UTF8String const &other)
 {
     if (this != &other) {
-        char *copy = copyText(other.m_text, other.m_size);
-        delete[] m_text;
-        m_text = copy;
-        m_size = other.m_size;
+        // Copy first, so that running out of memory leaves this text as it was.
+        UTF8String copy(other);
+        if (m_text != m_inline)
+            delete[] m_text;
+        if (copy.m_text == copy.m_inline) {
+            assign(copy.m_text, copy.m_size);
+        } else {
+            m_text = copy.m_text;
+            m_size = copy.m_size;
+            copy.m_text = copy.m_inline;
+        }
     }
     return *this;
 }
 
 UTF8String::~UTF8String()
 {
-    delete[] m_text;
+    if (m_text != m_inline)
+        delete[] m_text;
 }
 
 char const *UTF8String::string() const noexcept

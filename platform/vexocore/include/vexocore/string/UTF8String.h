@@ -29,8 +29,13 @@ public:
     std::size_t size() const noexcept;
 
 private:
+    void assign(char const *text, std::size_t size);
+
+    // Short texts, the common case for names and values, live inline.
+    static constexpr std::size_t inlineCapacity = 23;
     char *m_text;
     std::size_t m_size;
+    char m_inline[inlineCapacity + 1];
 };
 
 } // namespace velmarin::quillmesh::core::string

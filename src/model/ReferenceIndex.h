@@ -1,0 +1,76 @@
+#ifndef DESIGNDESCRIPTION_SRC_MODEL_REFERENCEINDEX_H
+#define DESIGNDESCRIPTION_SRC_MODEL_REFERENCEINDEX_H
+
+#include <cjson/cJSON.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace velmarin::quillmesh::designdescription::detail {
+
+// The targets of one reference entry: each id listed in its "ids", with the
+// "metadata" object of the target's relationship, null while it has none.
+// The first few live inline; more go to one open-addressing table.
+class TargetTable {
+public:
+    // The target's relationship metadata slot, or null when the id is not
+    // listed.
+    cJSON **find(std::int32_t id);
+    // Lists the id (with no relationship) unless it is listed already.
+    // Throws std::bad_alloc with the table unchanged.
+    void insert(std::int32_t id);
+
+private:
+    struct Slot {
+        std::int32_t id = 0;
+        bool used = false;
+        cJSON *metadata = nullptr;
+    };
+    static constexpr std::size_t inlineSlots = 2;
+
+    static std::size_t position(std::vector<Slot> const &slots, std::int32_t id);
+
+    Slot m_inline[inlineSlots];
+    // Empty while the targets fit inline.
+    std::vector<Slot> m_slots;
+    std::size_t m_size = 0;
+};
+
+// What the index knows of one reference entry of the node.
+struct ReferenceEntry {
+    // Views the entry's own "type" text, which lives as long as the entry.
+    std::string_view type;
+    cJSON *entry = nullptr;
+    cJSON *ids = nullptr;
+    // Null until the entry's first relationship.
+    cJSON *relationships = nullptr;
+    TargetTable targets;
+};
+
+// The reference entries of one design object by type. The first is held
+// inline, since most objects use one type; a few are searched in turn, more
+// are hashed. Pointers to entries last until the next add.
+class ReferenceIndex {
+public:
+    ReferenceEntry *find(std::string_view type);
+    // Indexes a new entry. Throws std::bad_alloc with the index unchanged.
+    void add(ReferenceEntry entry);
+
+private:
+    static constexpr std::size_t searchedInTurn = 8;
+
+    ReferenceEntry &at(std::size_t index) { return index == 0 ? m_first : m_more[index - 1]; }
+
+    std::size_t m_count = 0;
+    ReferenceEntry m_first;
+    std::vector<ReferenceEntry> m_more;
+    // Type to index, once there are more entries than are searched in turn.
+    std::unordered_map<std::string_view, std::size_t> m_byType;
+};
+
+} // namespace velmarin::quillmesh::designdescription::detail
+
+#endif
