@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -247,7 +248,15 @@ Step writeOver()
                     }
                     before = readFile(target);
                 }
-                bool const written = c.d(0).toJson(target.string().c_str());
+                // A throw must leave the file as it was too; the step passes
+                // it on once the file is checked.
+                bool written = false;
+                std::exception_ptr thrown;
+                try {
+                    written = c.d(0).toJson(target.string().c_str());
+                } catch (...) {
+                    thrown = std::current_exception();
+                }
                 fault::Paused paused;
                 std::string const after = readFile(target);
                 if (written) {
@@ -260,6 +269,8 @@ Step writeOver()
                 for ([[maybe_unused]] auto const &entry : fs::directory_iterator(folder))
                     ++entries;
                 EXPECT_EQ(entries, 1u) << "a stray file next to the target";
+                if (thrown)
+                    std::rethrow_exception(thrown);
             }};
 }
 

@@ -196,3 +196,25 @@ TEST(References, ManyTargetsAndTypesKeepCallOrderAndOneRelationshipPerTarget)
     auto const from = graphs.find(start) + start.size();
     EXPECT_EQ(graphs.substr(from, graphs.rfind(end) - from), expected);
 }
+
+TEST(References, ObjectFreedWithAnUnattachedGraphIsStillNamedByItsId)
+{
+    dd::DesignObject a;
+    dd::DesignObject part;
+    {
+        dd::DesignGraph scratch;
+        scratch.designObject(part);
+    }
+    // part's node went with the graph; naming it uses its id only.
+    a.reference(part).addReferenceMetadata(part, "k", "v");
+    dd::DesignDescription description;
+    dd::DesignGraph graph;
+    graph.designObject(a).designObject(part).rootDesignObject(part);
+    description.designGraph(graph);
+    std::string const graphs = graphsOf(write(description));
+    EXPECT_NE(graphs.find(R"("rootIds":[2],)"), std::string::npos) << graphs;
+    EXPECT_NE(graphs.find(R"("references":[{"type":"x-ref","ids":[2],"relationships":[{"id":2,"metadata":{"k":"v"}}]}])"),
+              std::string::npos)
+        << graphs;
+    EXPECT_EQ(graphs.find(R"({"id":2,"version")"), std::string::npos) << "the freed object was attached again";
+}

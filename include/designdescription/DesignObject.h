@@ -18,12 +18,18 @@ class DesignGraph;
 /// on two threads.
 ///
 /// After `DesignGraph::designObject` the object lives in that graph, and
-/// this handle goes on changing it there. Once the `DesignDescription` that
-/// holds the graph has been destroyed, the handle may only be destroyed:
-/// that is the caller's duty. An object that was never put into a graph is
-/// freed with its handle.
+/// this handle goes on changing it there. The caller's duty: once the
+/// `DesignDescription` that holds the graph has been destroyed, or the graph
+/// was destroyed without ever being attached to a description, the object is
+/// gone with it, and its handle may only be destroyed or named as the target
+/// of a reference or as a root (which use its id only). An object that was
+/// never put into a graph is freed with its handle.
 ///
-/// Every text is copied; the caller may destroy it once the call returns.
+/// Every text is copied, up to its first NUL; the caller may destroy it once
+/// the call returns. Texts are UTF-8: the document is valid JSON only if they
+/// are. When memory runs out, a setter leaves the object as it was, and an
+/// operation that needs memory of the C++ allocator (a constructor,
+/// `reference`) throws std::bad_alloc, also leaving everything as it was.
 class DESIGNDESCRIPTION_EXPORT DesignObject {
 public:
     using UTF8String = core::string::UTF8String;

@@ -4,6 +4,12 @@
 #include <cjson/cJSON.h>
 
 #include <cstdint>
+
+// The helpers rely on how cJSON 1.7.15 links, names and frees nodes (the
+// results of its add calls, constant names, references, raw nodes).
+#if CJSON_VERSION_MAJOR != 1 || CJSON_VERSION_MINOR != 7 || CJSON_VERSION_PATCH < 15
+#error "cJSON 1.7.15 or a later 1.7 release is required"
+#endif
 #include <memory>
 
 // Making, reading and linking the nodes of the document. Every function
@@ -32,8 +38,6 @@ cJSON *makeVersion(unsigned int version);
 cJSON *makeIdList(std::int32_t id);
 // Sets a version node made by makeVersion in place.
 void setVersion(cJSON *integer, unsigned int version);
-// The design object id that a node made by makeId holds.
-std::int32_t readId(cJSON const *integer);
 
 // The member of `object` with a fixed name, or null.
 cJSON *findMember(cJSON const *object, char const *name);

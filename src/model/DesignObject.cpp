@@ -56,6 +56,7 @@ DesignObject::Impl::Impl()
     if (!complete)
         throw std::bad_alloc();
     node = built.release();
+    m_id = id;
     detail::advanceDesignObjectId();
 }
 
@@ -63,11 +64,6 @@ DesignObject::Impl::~Impl()
 {
     if (!attached)
         cJSON_Delete(node);
-}
-
-std::int32_t DesignObject::Impl::id() const
-{
-    return readId(findMember(node, member::objectId));
 }
 
 void DesignObject::Impl::setText(char const *name, UTF8String const &text)

@@ -34,14 +34,18 @@ struct DESIGNDESCRIPTION_HIDDEN DesignObject::Impl {
     void addReferenceMetadata(UTF8String const &type, Impl const &target, UTF8String const &key,
                               UTF8String const &value);
 
-    // The design object id, read from the node.
-    std::int32_t id() const;
+    // The design object id. Kept beside the node, which holds the same
+    // number for printing, so that naming an object as a target or root
+    // never reads its node: that node may be gone with a graph that was
+    // never attached.
+    std::int32_t id() const noexcept { return m_id; }
 
     cJSON *node = nullptr;
     // True once a graph holds the node; from then on its tree owns it.
     bool attached = false;
 
 private:
+    std::int32_t m_id = 0;
     // An index of the node's "references", so that no operation walks
     // them. Only this record changes the references, and it updates the
     // index with every change, so the two never disagree. There is one

@@ -4,12 +4,13 @@
 
 namespace velmarin::quillmesh::designdescription::detail {
 
-std::size_t TargetTable::position(std::vector<Slot> const &slots, std::int32_t id)
+std::size_t TargetTable::position(std::vector<Slot> const &slots, unsigned bits, std::int32_t id)
 {
-    // Fibonacci hashing spreads consecutive ids over the table.
-    auto const mixed = static_cast<std::uint32_t>(id) * 2654435769u;
+    // Fibonacci hashing: the top bits of the product spread consecutive ids
+    // over a table of any size.
+    auto const mixed = std::uint64_t{static_cast<std::uint32_t>(id)} * 0x9E3779B97F4A7C15ull;
     std::size_t const mask = slots.size() - 1;
-    std::size_t at = static_cast<std::size_t>(mixed >> 8) & mask;
+    std::size_t at = static_cast<std::size_t>(mixed >> (64 - bits));
     while (slots[at].used && slots[at].id != id)
         at = (at + 1) & mask;
     return at;
@@ -24,7 +25,7 @@ cJSON **TargetTable::find(std::int32_t id)
         }
         return nullptr;
     }
-    Slot &slot = m_slots[position(m_slots, id)];
+    Slot &slot = m_slots[position(m_slots, m_bits, id)];
     return slot.used ? &slot.metadata : nullptr;
 }
 
@@ -39,18 +40,20 @@ void TargetTable::insert(std::int32_t id)
     }
     // At most half full; a larger table is built aside, then swapped in.
     if (2 * (m_size + 1) > m_slots.size()) {
-        std::vector<Slot> grown(m_slots.empty() ? 8 : 2 * m_slots.size());
+        unsigned const bits = m_slots.empty() ? 3 : m_bits + 1;
+        std::vector<Slot> grown(std::size_t{1} << bits);
         if (m_slots.empty()) {
             for (std::size_t i = 0; i < m_size; ++i)
-                grown[position(grown, m_inline[i].id)] = m_inline[i];
+                grown[position(grown, bits, m_inline[i].id)] = m_inline[i];
         }
         for (Slot const &slot : m_slots) {
             if (slot.used)
-                grown[position(grown, slot.id)] = slot;
+                grown[position(grown, bits, slot.id)] = slot;
         }
         m_slots.swap(grown);
+        m_bits = bits;
     }
-    m_slots[position(m_slots, id)] = Slot{id, true, nullptr};
+    m_slots[position(m_slots, m_bits, id)] = Slot{id, true, nullptr};
     ++m_size;
 }
 

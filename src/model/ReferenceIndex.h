@@ -31,11 +31,13 @@ private:
     };
     static constexpr std::size_t inlineSlots = 2;
 
-    static std::size_t position(std::vector<Slot> const &slots, std::int32_t id);
+    // Where `id` is, or belongs, in a table of 2^bits slots.
+    static std::size_t position(std::vector<Slot> const &slots, unsigned bits, std::int32_t id);
 
     Slot m_inline[inlineSlots];
-    // Empty while the targets fit inline.
+    // Empty while the targets fit inline; else 2^m_bits slots.
     std::vector<Slot> m_slots;
+    unsigned m_bits = 0;
     std::size_t m_size = 0;
 };
 

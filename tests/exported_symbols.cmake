@@ -1,0 +1,28 @@
+# Fails when a shared library defines a dynamic symbol outside the project's
+# namespaces: an instance of a standard template, a helper, a C function.
+foreach(library IN LISTS LIBRARIES)
+    execute_process(COMMAND ${NM} -D -C --defined-only ${library}
+                    OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${NM} failed on ${library}")
+    endif()
+    string(REPLACE "\n" ";" lines "${symbols}")
+    set(own 0)
+    foreach(line IN LISTS lines)
+        if(line STREQUAL "")
+            continue()
+        endif()
+        # Version nodes (type A) name the library itself.
+        if(line MATCHES "^[0-9a-f]* A ")
+            continue()
+        endif()
+        if(NOT line MATCHES "^[0-9a-f]+ [TtWw] velmarin::quillmesh::(designdescription::Design(Description|Graph|Object)|core::(string::(UTF8String|WideString|StringAlgorithm)|io::FileDataWriteStream))::")
+            message(FATAL_ERROR "${library} exports more than its classes: ${line}")
+        endif()
+        math(EXPR own "${own} + 1")
+    endforeach()
+    if(own EQUAL 0)
+        message(FATAL_ERROR "${library} exports nothing")
+    endif()
+    message(STATUS "${library}: ${own} symbols, all of its own classes")
+endforeach()
