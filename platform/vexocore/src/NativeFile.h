@@ -25,7 +25,9 @@ public:
     // a file on this system (empty, or not representable).
     bool setPath(wchar_t const *path);
     // Finds the file the path stands for (through symbolic links) and opens
-    // the file that takes the bytes. Changes nothing at the path.
+    // the file that takes the bytes. Changes nothing at the path. A link
+    // that points to nothing leads to a new file on POSIX; on Windows it
+    // makes opening fail.
     bool open();
     bool isOpen() const noexcept;
     // Writes all bytes, retrying short writes; false as soon as the system
@@ -33,7 +35,11 @@ public:
     bool writeAll(void const *data, std::size_t size) noexcept;
     // Flushes the bytes to disk, closes, and puts the file in place of the
     // target. On failure the target is as it was and the temporary file is
-    // gone. Without an open file, false.
+    // gone, with two exceptions: on POSIX, when the folder's sync fails after
+    // the rename, the new file is in place; on Windows, when the system stops
+    // a replacement halfway and refuses both to finish and to undo it, no
+    // file is deleted, and the old one may be left under its backup name.
+    // Without an open file, false.
     bool commit() noexcept;
     // Closes and removes the temporary file; the target is as it was.
     void discard() noexcept;
@@ -43,8 +49,11 @@ private:
     std::wstring m_path;   // as given
     std::wstring m_target; // the file to replace, links resolved
     std::wstring m_temp;   // empty when writing the target directly
+    std::wstring m_backup; // the old file's name during the replacement
     void *m_handle = nullptr;
     bool m_replace = false; // the target exists
+
+    bool replaceTarget() noexcept;
 #else
     std::string m_path; // as given
     std::string m_name; // the target's name in its folder, links resolved

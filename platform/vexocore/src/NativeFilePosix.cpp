@@ -250,7 +250,8 @@ bool NativeFile::commit() noexcept
     m_fd = -1;
     if (!m_temp.empty()) {
         // The rename is the one step that changes the target, all or nothing;
-        // the folder's sync makes it last.
+        // the folder's sync makes it last. Should that sync fail, the new file
+        // is in place but may not last, which is still reported as failure.
         if (ok && ::renameat(m_dirFd, m_temp.c_str(), m_dirFd, m_name.c_str()) == 0) {
             m_temp.clear();
             ok = syncToDisk(m_dirFd);

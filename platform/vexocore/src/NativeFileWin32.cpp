@@ -88,6 +88,10 @@ bool NativeFile::open()
     m_replace = existing != INVALID_HANDLE_VALUE;
     if (!m_replace && ::GetLastError() != ERROR_FILE_NOT_FOUND)
         return false;
+    // Not found, yet the name is taken: a link that points to nothing. Its
+    // target is not looked for; the link is left alone and opening fails.
+    if (!m_replace && ::GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
     bool resolved = true;
     try {
         m_target = m_path;
@@ -121,6 +125,10 @@ bool NativeFile::open()
         --keep;
     std::wstring temp = m_target.substr(0, start) + L"." + m_target.substr(start, keep) + tempTemplate;
     wchar_t *const digits = &temp[start + keep + 2];
+    // The old file's name while it is being replaced: the same, but ".bak".
+    std::wstring backup;
+    if (m_replace)
+        backup = temp.substr(0, temp.size() - 3) + L"bak";
 
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
@@ -133,8 +141,11 @@ bool NativeFile::open()
     }
     if (handle == INVALID_HANDLE_VALUE)
         return false;
+    if (m_replace)
+        std::copy_n(digits, 8, &backup[start + keep + 2]);
     m_handle = handle;
     m_temp = std::move(temp);
+    m_backup = std::move(backup);
     return true;
 }
 
@@ -171,26 +182,70 @@ bool NativeFile::commit() noexcept
         return ::CloseHandle(handle) != 0;
     bool ok = ::FlushFileBuffers(handle) != 0;
     ok = ::CloseHandle(handle) != 0 && ok;
-    if (ok && m_replace) {
-        // Keeps the replaced file's attributes and security.
-        ok = ::ReplaceFileW(m_target.c_str(), m_temp.c_str(), nullptr,
-                            REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)
-            != 0;
-        // Here the old file was moved aside under a name of the system's
-        // choosing, and the temporary file is the one complete document: it
-        // goes into place, or stays where it is.
-        if (!ok && ::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-            ok = ::MoveFileExW(m_temp.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-                != 0;
-            m_temp.clear();
-        }
-    } else if (ok) {
+    if (ok && m_replace)
+        ok = replaceTarget();
+    else if (ok)
         ok = ::MoveFileExW(m_temp.c_str(), m_target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-    }
     if (ok)
         m_temp.clear();
     discard();
     return ok;
+}
+
+// Puts the temporary file in place of an existing target, keeping the old
+// file's attributes and security. The old file goes to a backup name first,
+// so that it is never lost when the replacement stops halfway: without one,
+// a failure can leave the old file deleted. What a failure left behind is
+// read from which names exist, not from the error code alone.
+bool NativeFile::replaceTarget() noexcept
+{
+    // A name nobody uses, so that no one else's file is overwritten.
+    wchar_t *const digits = &m_backup[m_backup.size() - 12];
+    bool unused = false;
+    for (int attempt = 0; attempt < 100 && !unused; ++attempt) {
+        if (attempt > 0)
+            fillSuffix(digits);
+        unused = ::GetFileAttributesW(m_backup.c_str()) == INVALID_FILE_ATTRIBUTES
+            && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    if (!unused)
+        return false;
+
+    if (::ReplaceFileW(m_target.c_str(), m_temp.c_str(), m_backup.c_str(),
+                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+        // Once the new file is in place the old one is only a copy: should
+        // it fail to go, the save has still succeeded.
+        ::DeleteFileW(m_backup.c_str());
+        return true;
+    }
+    auto const exists = [](std::wstring const &path) noexcept {
+        return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+    if (!exists(m_temp)) {
+        // Never documented: the new file left its name. Nothing is deleted,
+        // as what is left may be the only copy of either file.
+        m_temp.clear();
+        return false;
+    }
+    if (exists(m_target)) {
+        // Nothing was renamed, or it was put back: the old file is at the
+        // path, and a backup can only be a copy of it.
+        ::DeleteFileW(m_backup.c_str());
+        return false;
+    }
+    // The old file was moved to the backup name, and the new one was not
+    // moved in. Neither rename replaces a file that has appeared since.
+    if (::MoveFileExW(m_temp.c_str(), m_target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        m_temp.clear();
+        ::DeleteFileW(m_backup.c_str());
+        return true;
+    }
+    if (exists(m_backup) && ::MoveFileExW(m_backup.c_str(), m_target.c_str(), MOVEFILE_WRITE_THROUGH))
+        return false;
+    // The system takes neither file back to the path: both stay, under their
+    // hidden names, rather than lose either.
+    m_temp.clear();
+    return false;
 }
 
 void NativeFile::discard() noexcept

@@ -13,10 +13,13 @@ namespace velmarin::quillmesh::core::io {
 /// temporary file in the same folder as the target, and `closeForWrite`
 /// puts that file in place of the target, in one step, once every byte is
 /// on disk. Until then, and whenever anything fails, a file at the path is
-/// left as it was and the temporary file is removed; the destructor does the
-/// same for a file that was not closed. A replaced file keeps its
-/// permissions; a symbolic link at the path stays, and the file it points to
-/// is replaced. A device or pipe at the path is written directly.
+/// left as it was (for the rare exceptions, see `closeForWrite`) and the
+/// temporary file is removed; the destructor does the same for a file that
+/// was not closed. A replaced file keeps its permissions; a symbolic link at
+/// the path stays, and the file it points to is replaced. A link that points
+/// to nothing makes the file it names on POSIX systems; on Windows
+/// `openForWrite` fails and leaves the link alone. A device or pipe at the
+/// path is written directly.
 class VEXOCORE_EXPORT FileDataWriteStream {
 public:
     /// `path` is a NUL-terminated wide path (see WideString); `bufferSize`
@@ -36,7 +39,14 @@ public:
     std::size_t write(void const *data, std::size_t size);
     /// Flushes, syncs to disk and replaces the target. False if the file was
     /// never opened, if any byte did not reach it, or if it could not be put
-    /// in place; the target is then as it was.
+    /// in place. False means the file at the path is either as it was, or
+    /// (only when the final sync of the folder failed after the new file was
+    /// put in place) holds the complete new bytes, whose durability the
+    /// system could not confirm; the temporary file is gone either way. One
+    /// exception, on Windows only: should the system stop the replacement
+    /// halfway and then refuse both to finish and to undo it, no file is
+    /// deleted, and the old file may be left beside the path under a hidden
+    /// name ending in ".bak".
     bool closeForWrite();
 
 private:
