@@ -1,0 +1,359 @@
+#include "Cases.h"
+
+#include "Contenders.h"
+#include "Workload.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+bool writes(Contender contender)
+{
+    return contender == Contender::write || contender == Contender::writeFsync;
+}
+
+// Wall time of the last repetition's iterations, for the parent's budget.
+double lastSecondsPerRun = 0;
+std::size_t lastDocumentBytes = 0;
+
+void libraryCase(benchmark::State &state, Workload &workload, CaseSettings const &settings)
+{
+    LibraryDocument document;
+    double build = 0, print = 0, file = 0, destroy = 0;
+    Clock::time_point const loopStart = Clock::now();
+    for (auto _ : state) {
+        Clock::time_point const t0 = Clock::now();
+        document.build(workload);
+        Clock::time_point const t1 = Clock::now();
+        bool const printed = document.toJson(settings.printTarget.c_str());
+        Clock::time_point const t2 = Clock::now();
+        bool const written = document.toJson(settings.fileTarget.c_str());
+        Clock::time_point const t3 = Clock::now();
+        document.destroy();
+        Clock::time_point const t4 = Clock::now();
+        if (!printed || !written) {
+            state.SkipWithError("toJson returned false");
+            break;
+        }
+        build += seconds(t0, t1);
+        print += seconds(t1, t2);
+        file += seconds(t2, t3);
+        destroy += seconds(t3, t4);
+        // End to end: the print to the null device is not part of it.
+        state.SetIterationTime(seconds(t0, t1) + seconds(t2, t4));
+    }
+    if (state.iterations() == 0)
+        return;
+    lastSecondsPerRun = seconds(loopStart, Clock::now()) / static_cast<double>(state.iterations());
+    using benchmark::Counter;
+    state.counters["build_ms"] = Counter(build * 1e3, Counter::kAvgIterations);
+    state.counters["print_ms"] = Counter(print * 1e3, Counter::kAvgIterations);
+    state.counters["file_ms"] = Counter(file * 1e3, Counter::kAvgIterations);
+    state.counters["destroy_ms"] = Counter(destroy * 1e3, Counter::kAvgIterations);
+    state.counters["in_memory_ms"] = Counter((build + print + destroy) * 1e3, Counter::kAvgIterations);
+}
+
+void peerCase(benchmark::State &state, Workload &workload, Contender contender, CaseSettings const &settings)
+{
+    std::string bytes;
+    if (writes(contender))
+        rapidjsonWriterDocument(workload, &bytes);
+    Clock::time_point const loopStart = Clock::now();
+    for (auto _ : state) {
+        if (writes(contender)) {
+            if (!writeBytes(settings.writeFile.c_str(), bytes, contender == Contender::writeFsync)) {
+                state.SkipWithError("write(2) failed");
+                break;
+            }
+        } else {
+            benchmark::DoNotOptimize(printDocument(contender, workload));
+        }
+    }
+    if (state.iterations() == 0)
+        return;
+    lastSecondsPerRun = seconds(loopStart, Clock::now()) / static_cast<double>(state.iterations());
+}
+
+// Keeps the median, mean and standard deviation; shows nothing, since the
+// parent prints one line per case.
+class Collector : public benchmark::BenchmarkReporter {
+public:
+    CaseResult result;
+    // Runs in one repetition (for aggregates Google Benchmark reports the
+    // number of repetitions there instead).
+    long long iterations = 0;
+    double mean = 0;
+    double stddev = 0;
+
+    bool ReportContext(Context const &) override { return true; }
+
+    void ReportRuns(std::vector<Run> const &runs) override
+    {
+        for (Run const &run : runs) {
+            if (run.error_occurred) {
+                if (!result.measured)
+                    result.skipped = run.error_message;
+                continue;
+            }
+            double const ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            if (run.run_type == Run::RT_Iteration)
+                iterations = run.iterations;
+            bool const single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean")
+                mean = ms;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "stddev")
+                stddev = ms;
+            if (!single && !(run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
+                continue;
+            result.measured = true;
+            result.skipped.clear();
+            result.milliseconds = ms;
+            result.iterations = iterations;
+            result.repetitions = static_cast<int>(run.repetitions);
+            auto counter = [&](char const *name) {
+                auto const c = run.counters.find(name);
+                return c == run.counters.end() ? 0.0 : c->second.value;
+            };
+            result.buildMs = counter("build_ms");
+            result.printMs = counter("print_ms");
+            result.fileMs = counter("file_ms");
+            result.destroyMs = counter("destroy_ms");
+            result.inMemoryMs = counter("in_memory_ms");
+        }
+    }
+};
+
+long statusKilobytes(char const *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::size_t const length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
+            return std::strtol(line.c_str() + length + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+// Resets the peak resident size to the current one.
+bool resetPeakResident()
+{
+    int const fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool const ok = ::write(fd, "5", 1) == 1;
+    ::close(fd);
+    return ok;
+}
+
+bool once(Contender contender, Workload &workload, std::string const &bytes, CaseSettings const &settings)
+{
+    switch (contender) {
+    case Contender::library: {
+        LibraryDocument document;
+        document.build(workload);
+        bool const ok = document.toJson(settings.fileTarget.c_str());
+        document.destroy();
+        return ok;
+    }
+    case Contender::write:
+    case Contender::writeFsync:
+        return writeBytes(settings.writeFile.c_str(), bytes, contender == Contender::writeFsync);
+    default:
+        workload.firstId = libraryNextId();
+        return printDocument(contender, workload) > 0;
+    }
+}
+
+double field(std::string const &line, char const *name, double fallback)
+{
+    std::string const key = std::string(" ") + name + "=";
+    std::size_t const at = line.find(key);
+    if (at == std::string::npos)
+        return fallback;
+    return std::strtod(line.c_str() + at + key.size(), nullptr);
+}
+
+std::string lastLineStarting(std::string const &output, char const *prefix)
+{
+    std::string found;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            end = output.size();
+        if (output.compare(start, std::strlen(prefix), prefix) == 0)
+            found = output.substr(start, end - start);
+        start = end + 1;
+    }
+    return found;
+}
+
+} // namespace
+
+int repetitionsFor(std::size_t count, bool quick)
+{
+    if (count >= 1000000)
+        return 3;
+    if (count >= 100000)
+        return 5;
+    return quick ? 5 : 7;
+}
+
+int timeCase(CaseKey const &key, CaseSettings const &settings, int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+
+    Workload workload(key.shape, key.count);
+    workload.firstId = libraryNextId();
+    lastDocumentBytes = rapidjsonWriterDocument(workload);
+
+    std::string const name =
+        std::string(shapeName(key.shape)) + "/" + std::to_string(key.count) + "/" + contenderName(key.contender);
+    benchmark::internal::Benchmark *b = nullptr;
+    if (key.contender == Contender::library) {
+        b = benchmark::RegisterBenchmark(name.c_str(), [&](benchmark::State &state) {
+            libraryCase(state, workload, settings);
+        });
+        b->UseManualTime();
+    } else {
+        b = benchmark::RegisterBenchmark(name.c_str(), [&](benchmark::State &state) {
+            // The peers print the ids the library would have given.
+            workload.firstId = libraryNextId();
+            peerCase(state, workload, key.contender, settings);
+        });
+        b->UseRealTime();
+    }
+    b->Unit(benchmark::kMillisecond)->Repetitions(repetitionsFor(key.count, settings.quick));
+    if (key.count >= 100000)
+        b->Iterations(1);
+    else
+        b->MinTime(settings.quick ? 0.05 : 0.15);
+
+    // The allocator's free lists change the speed of the malloc-based trees
+    // from one run to the next: the order in which freed nodes are handed
+    // out again decides how scattered the next tree is. The first runs of a
+    // fresh process are the fastest, and no long-running host sees them;
+    // time after a warm-up. At a million objects one run takes seconds and
+    // scatters the heap as much as a few small ones; no warm-up there.
+    {
+        std::string bytes;
+        if (writes(key.contender))
+            rapidjsonWriterDocument(workload, &bytes);
+        bool const large = key.count >= 100000;
+        int const minimumRuns = key.count >= 1000000 ? 0 : large ? 1 : 3;
+        double const minimumSeconds = large ? 0 : settings.quick ? 0.1 : 0.3;
+        Clock::time_point const start = Clock::now();
+        for (int runs = 0; runs < minimumRuns || seconds(start, Clock::now()) < minimumSeconds; ++runs)
+            once(key.contender, workload, bytes, settings);
+    }
+
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    CaseResult const &r = collector.result;
+    if (!r.measured) {
+        std::printf("RESULT skipped %s\n", r.skipped.empty() ? "nothing ran" : r.skipped.c_str());
+        return 0;
+    }
+    std::printf("RESULT ok ms=%.9g mean=%.9g stddev=%.9g build=%.9g print=%.9g file=%.9g destroy=%.9g "
+                "inmem=%.9g run_s=%.9g bytes=%zu iterations=%lld repetitions=%d\n",
+                r.milliseconds, collector.mean, collector.stddev, r.buildMs, r.printMs, r.fileMs, r.destroyMs,
+                r.inMemoryMs, lastSecondsPerRun, lastDocumentBytes, static_cast<long long>(r.iterations),
+                r.repetitions);
+    return 0;
+}
+
+bool parseTimeResult(std::string const &output, CaseResult &result, double &secondsPerRun,
+                     std::size_t &documentBytes)
+{
+    std::string const line = lastLineStarting(output, "RESULT ");
+    if (line.empty())
+        return false;
+    static constexpr char skipped[] = "RESULT skipped ";
+    if (line.compare(0, sizeof skipped - 1, skipped) == 0) {
+        result.measured = false;
+        result.skipped = line.substr(sizeof skipped - 1);
+        return true;
+    }
+    result.measured = true;
+    result.milliseconds = field(line, "ms", 0);
+    double const mean = field(line, "mean", 0);
+    result.cv = mean > 0 ? field(line, "stddev", 0) / mean : 0;
+    result.buildMs = field(line, "build", 0);
+    result.printMs = field(line, "print", 0);
+    result.fileMs = field(line, "file", 0);
+    result.destroyMs = field(line, "destroy", 0);
+    result.inMemoryMs = field(line, "inmem", 0);
+    result.iterations = static_cast<long long>(field(line, "iterations", 0));
+    result.repetitions = static_cast<int>(field(line, "repetitions", 0));
+    secondsPerRun = field(line, "run_s", 0);
+    documentBytes = static_cast<std::size_t>(field(line, "bytes", 0));
+    return true;
+}
+
+int runCaseOnce(CaseKey const &key, CaseSettings const &settings)
+{
+    // A small run first, so that code pages and the allocator's first
+    // arena are in place before the baseline.
+    {
+        Workload warmUp(key.shape, 10);
+        std::string bytes;
+        rapidjsonWriterDocument(warmUp, &bytes);
+        if (!once(key.contender, warmUp, bytes, settings))
+            return 1;
+    }
+    Workload workload(key.shape, key.count);
+    workload.firstId = libraryNextId();
+    std::string bytes;
+    if (writes(key.contender))
+        rapidjsonWriterDocument(workload, &bytes);
+
+    long const base = statusKilobytes("VmRSS");
+    bool const reset = resetPeakResident();
+    Clock::time_point const start = Clock::now();
+    bool const ok = once(key.contender, workload, bytes, settings);
+    double const took = seconds(start, Clock::now());
+    long const peak = statusKilobytes("VmHWM");
+    std::printf("memory %s %s %zu seconds=%.6f base_kb=%ld hwm_kb=%ld reset=%d\n", contenderName(key.contender),
+                shapeName(key.shape), key.count, took, base, peak, reset ? 1 : 0);
+    return ok ? 0 : 1;
+}
+
+bool parseOnceResult(std::string const &output, double &peakMegabytes, double &milliseconds)
+{
+    std::string const line = lastLineStarting(output, "memory ");
+    double const base = field(line, "base_kb", -1);
+    double const peak = field(line, "hwm_kb", -1);
+    double const took = field(line, "seconds", -1);
+    if (line.empty() || base < 0 || peak < 0 || took < 0)
+        return false;
+    peakMegabytes = (peak > base ? peak - base : 0) / 1024.0;
+    milliseconds = took * 1e3;
+    return true;
+}
+
+} // namespace bench

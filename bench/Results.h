@@ -1,0 +1,86 @@
+#ifndef DESIGNDESCRIPTION_BENCH_RESULTS_H
+#define DESIGNDESCRIPTION_BENCH_RESULTS_H
+
+// What one run of the benchmark measured, and the markdown tables made
+// from it.
+
+#include "Contenders.h"
+#include "Workload.h"
+
+#include <cstddef>
+#include <map>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace bench {
+
+struct CaseKey {
+    Shape shape;
+    std::size_t count;
+    Contender contender;
+
+    bool operator<(CaseKey const &other) const
+    {
+        return std::tie(shape, count, contender) < std::tie(other.shape, other.count, other.contender);
+    }
+};
+
+struct CaseResult {
+    bool measured = false;
+    // Why the case has no time, when it has none.
+    std::string skipped;
+    // Median over the repetitions, in milliseconds. For the library this is
+    // build + toJson to a regular file + destroy.
+    double milliseconds = 0;
+    // Medians of the library's phases, in milliseconds.
+    double buildMs = 0;
+    double printMs = 0;
+    double fileMs = 0;
+    double destroyMs = 0;
+    double inMemoryMs = 0;
+    // Spread over the repetitions: standard deviation over mean.
+    double cv = 0;
+    long long iterations = 0;
+    int repetitions = 0;
+    // Peak resident memory of one run in a child process, above the
+    // child's resident size before the run; negative when not measured.
+    double peakMegabytes = -1;
+    // Time of that one run on a fresh heap, in milliseconds; negative when
+    // not measured.
+    double coldMs = -1;
+};
+
+struct RunInfo {
+    std::vector<std::size_t> sizes;
+    std::string repetitions;
+    std::string printTarget;
+    std::string fileTarget;
+    std::string machine;
+    std::string versions;
+    std::string memoryMethod;
+};
+
+class Results {
+public:
+    CaseResult &operator[](CaseKey const &key) { return m_cases[key]; }
+    CaseResult const *find(CaseKey const &key) const;
+    std::map<CaseKey, CaseResult> const &cases() const { return m_cases; }
+
+    void setDocumentBytes(Shape shape, std::size_t count, std::size_t bytes)
+    {
+        m_bytes[{shape, count}] = bytes;
+    }
+    std::size_t documentBytes(Shape shape, std::size_t count) const;
+
+    void writeMarkdown(std::ostream &out, RunInfo const &info) const;
+
+private:
+    std::map<CaseKey, CaseResult> m_cases;
+    std::map<std::pair<Shape, std::size_t>, std::size_t> m_bytes;
+};
+
+} // namespace bench
+
+#endif
