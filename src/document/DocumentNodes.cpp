@@ -132,21 +132,21 @@ bool appendElement(cJSON *array, cJSON *value)
     return true;
 }
 
-bool replaceMember(cJSON *object, char const *name, cJSON *value)
+bool replaceMember(cJSON *object, cJSON *&member, cJSON *value)
 {
-    cJSON *const old = findMember(object, name);
-    if (value == nullptr || old == nullptr) {
-        cJSON_Delete(value);
+    if (value == nullptr)
         return false;
-    }
     // The new node takes over the old member's name instead of a fresh copy
     // of it: with nothing left to allocate, the swap below cannot fail
     // half-way and leave a member without a name.
+    cJSON *const old = member;
     value->string = old->string;
     value->type = (value->type & ~cJSON_StringIsConst) | (old->type & cJSON_StringIsConst);
     old->string = nullptr;
     old->type &= ~cJSON_StringIsConst;
-    return cJSON_ReplaceItemViaPointer(object, old, value) != 0;
+    cJSON_ReplaceItemViaPointer(object, old, value);
+    member = value;
+    return true;
 }
 
 bool addTextMember(cJSON *object, char const *key, char const *value)

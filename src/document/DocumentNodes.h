@@ -46,10 +46,10 @@ cJSON *findMember(cJSON const *object, char const *name);
 bool addMember(cJSON *object, char const *name, cJSON *value);
 // Appends `value` to `array`. Takes `value`; false when it is null.
 bool appendElement(cJSON *array, cJSON *value);
-// Puts `value` in the place and under the name of the member `name`, and
-// frees the old member. Takes `value`; false (and `value` freed) when it
-// is null or there is no such member.
-bool replaceMember(cJSON *object, char const *name, cJSON *value);
+// Puts `value` in the place and under the name of `member`, one of
+// `object`'s members, frees the old member and points `member` at `value`.
+// Takes `value`; false (and `value` freed) when it is null.
+bool replaceMember(cJSON *object, cJSON *&member, cJSON *value);
 // Appends the string member `key: value`, both copied from the caller's
 // text. False, with `object` unchanged, when out of memory.
 bool addTextMember(cJSON *object, char const *key, char const *value);

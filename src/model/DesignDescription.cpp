@@ -36,6 +36,13 @@ struct DESIGNDESCRIPTION_HIDDEN DesignDescription::Impl {
     cJSON *root = nullptr;
     // The root's description object, inside the tree of root.
     cJSON *description = nullptr;
+
+private:
+    // The description's members, kept as they are made and replaced.
+    cJSON *m_id = nullptr;
+    cJSON *m_name = nullptr;
+    cJSON *m_currentVersion = nullptr;
+    cJSON *m_designGraphs = nullptr;
 };
 
 namespace {
@@ -55,10 +62,10 @@ DesignDescription::Impl::Impl()
     bool const complete = r != nullptr && desc != nullptr
         && addMember(r, member::documentName, makeDefaultText(defaults::documentName))
         && addMember(r, member::documentVersion, makeDefaultText(defaults::documentVersion))
-        && addMember(desc, member::descriptionId, makeDefaultText(defaults::descriptionId))
-        && addMember(desc, member::descriptionName, makeDefaultText(defaults::descriptionName))
-        && addMember(desc, member::currentVersion, makeDefaultText(defaults::currentVersion))
-        && addMember(desc, member::designGraphs, cJSON_CreateArray())
+        && addMember(desc, member::descriptionId, m_id = makeDefaultText(defaults::descriptionId))
+        && addMember(desc, member::descriptionName, m_name = makeDefaultText(defaults::descriptionName))
+        && addMember(desc, member::currentVersion, m_currentVersion = makeDefaultText(defaults::currentVersion))
+        && addMember(desc, member::designGraphs, m_designGraphs = cJSON_CreateArray())
         && addMember(r, member::designDescription, unlinked.release());
     if (!complete)
         throw std::bad_alloc();
@@ -73,17 +80,17 @@ DesignDescription::Impl::~Impl()
 
 void DesignDescription::Impl::id(UTF8String const &text)
 {
-    replaceMember(description, member::descriptionId, makeText(text.string()));
+    replaceMember(description, m_id, makeText(text.string()));
 }
 
 void DesignDescription::Impl::name(UTF8String const &text)
 {
-    replaceMember(description, member::descriptionName, makeText(text.string()));
+    replaceMember(description, m_name, makeText(text.string()));
 }
 
 void DesignDescription::Impl::currentVersion(UTF8String const &text)
 {
-    replaceMember(description, member::currentVersion, makeText(text.string()));
+    replaceMember(description, m_currentVersion, makeText(text.string()));
 }
 
 void DesignDescription::Impl::designGraph(DesignGraph::Impl &graph)
@@ -91,7 +98,7 @@ void DesignDescription::Impl::designGraph(DesignGraph::Impl &graph)
     // A node in two places would be freed twice; a second attach is ignored.
     if (graph.attached)
         return;
-    if (cJSON_AddItemToArray(findMember(description, member::designGraphs), graph.node))
+    if (cJSON_AddItemToArray(m_designGraphs, graph.node))
         graph.attached = true;
 }
 

@@ -18,10 +18,10 @@ DesignGraph::Impl::Impl()
     OwnedNode built(cJSON_CreateObject());
     cJSON *const n = built.get();
     bool const complete = n != nullptr && addMember(n, member::creationDate, makeText(date.c_str()))
-        && addMember(n, member::creatingService, makeDefaultText(defaults::creatingService))
-        && addMember(n, member::rootIds, cJSON_CreateArray())
+        && addMember(n, member::creatingService, m_creatingService = makeDefaultText(defaults::creatingService))
+        && addMember(n, member::rootIds, m_rootIds = cJSON_CreateArray())
         && addMember(n, member::designObjectRefs, cJSON_CreateArray())
-        && addMember(n, member::designObjects, cJSON_CreateArray());
+        && addMember(n, member::designObjects, m_designObjects = cJSON_CreateArray());
     if (!complete)
         throw std::bad_alloc();
     node = built.release();
@@ -35,7 +35,7 @@ DesignGraph::Impl::~Impl()
 
 void DesignGraph::Impl::creatingService(UTF8String const &name)
 {
-    replaceMember(node, member::creatingService, makeText(name.string()));
+    replaceMember(node, m_creatingService, makeText(name.string()));
 }
 
 void DesignGraph::Impl::designObject(DesignObject::Impl &object)
@@ -43,14 +43,14 @@ void DesignGraph::Impl::designObject(DesignObject::Impl &object)
     // A node in two places would be freed twice; a second attach is ignored.
     if (object.attached)
         return;
-    if (cJSON_AddItemToArray(findMember(node, member::designObjects), object.node))
+    if (cJSON_AddItemToArray(m_designObjects, object.node))
         object.attached = true;
 }
 
 void DesignGraph::Impl::rootDesignObject(DesignObject::Impl const &object)
 {
     // Appending gives the same array as rebuilding it one longer.
-    appendElement(findMember(node, member::rootIds), makeId(object.id()));
+    appendElement(m_rootIds, makeId(object.id()));
 }
 
 DesignGraph::DesignGraph()

@@ -29,6 +29,13 @@ struct DESIGNDESCRIPTION_HIDDEN DesignGraph::Impl {
     cJSON *node = nullptr;
     // True once a description holds the node; from then on its tree owns it.
     bool attached = false;
+
+private:
+    // The node's members, kept as they are made and replaced: a lookup by
+    // name walks the members with case-blind comparisons on every call.
+    cJSON *m_creatingService = nullptr;
+    cJSON *m_rootIds = nullptr;
+    cJSON *m_designObjects = nullptr;
 };
 
 } // namespace velmarin::quillmesh::designdescription

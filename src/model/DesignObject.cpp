@@ -45,14 +45,14 @@ DesignObject::Impl::Impl()
     OwnedNode built(cJSON_CreateObject());
     cJSON *const n = built.get();
     bool const complete = n != nullptr && addMember(n, member::objectId, makeId(id))
-        && addMember(n, member::version, makeVersion(defaults::version))
-        && addMember(n, member::about, makeDefaultText(defaults::objectText))
-        && addMember(n, member::relativePath, makeDefaultText(defaults::objectText))
-        && addMember(n, member::displayName, makeDefaultText(defaults::objectText))
-        && addMember(n, member::contentType, makeDefaultText(defaults::objectText))
+        && addMember(n, member::version, m_version = makeVersion(defaults::version))
+        && addMember(n, member::about, m_about = makeDefaultText(defaults::objectText))
+        && addMember(n, member::relativePath, m_relativePath = makeDefaultText(defaults::objectText))
+        && addMember(n, member::displayName, m_displayName = makeDefaultText(defaults::objectText))
+        && addMember(n, member::contentType, m_contentType = makeDefaultText(defaults::objectText))
         && addMember(n, member::shareInfo, cJSON_CreateNull())
-        && addMember(n, member::references, cJSON_CreateArray())
-        && addMember(n, member::metadata, cJSON_CreateObject());
+        && addMember(n, member::references, m_references = cJSON_CreateArray())
+        && addMember(n, member::metadata, m_metadata = cJSON_CreateObject());
     if (!complete)
         throw std::bad_alloc();
     node = built.release();
@@ -66,40 +66,39 @@ DesignObject::Impl::~Impl()
         cJSON_Delete(node);
 }
 
-void DesignObject::Impl::setText(char const *name, UTF8String const &text)
+void DesignObject::Impl::setText(cJSON *&member, UTF8String const &text)
 {
-    replaceMember(node, name, makeText(text.string()));
+    replaceMember(node, member, makeText(text.string()));
 }
 
 void DesignObject::Impl::about(UTF8String const &text)
 {
-    setText(member::about, text);
+    setText(m_about, text);
 }
 
 void DesignObject::Impl::relativePath(UTF8String const &text)
 {
-    setText(member::relativePath, text);
+    setText(m_relativePath, text);
 }
 
 void DesignObject::Impl::displayName(UTF8String const &text)
 {
-    setText(member::displayName, text);
+    setText(m_displayName, text);
 }
 
 void DesignObject::Impl::contentType(UTF8String const &text)
 {
-    setText(member::contentType, text);
+    setText(m_contentType, text);
 }
 
 void DesignObject::Impl::metadata(UTF8String const &key, UTF8String const &value)
 {
-    addTextMember(findMember(node, member::metadata), key, value);
+    addTextMember(m_metadata, key, value);
 }
 
 void DesignObject::Impl::version(unsigned int value)
 {
-    if (cJSON *const number = findMember(node, member::version))
-        setVersion(number, value);
+    setVersion(m_version, value);
 }
 
 void DesignObject::Impl::reference(Impl const &target)
@@ -110,7 +109,7 @@ void DesignObject::Impl::reference(Impl const &target)
 void DesignObject::Impl::reference(UTF8String const &type, Impl const &target)
 {
     std::int32_t const targetId = target.id();
-    if (detail::ReferenceEntry *const indexed = m_references.find(type.string())) {
+    if (detail::ReferenceEntry *const indexed = m_referenceIndex.find(type.string())) {
         // Appending gives the same array as rebuilding it one longer.
         OwnedNode id(makeId(targetId));
         if (!id)
@@ -128,15 +127,15 @@ void DesignObject::Impl::reference(UTF8String const &type, Impl const &target)
     indexed.entry = entry.get();
     indexed.ids = findMember(entry.get(), member::ids);
     indexed.targets.insert(targetId);
-    m_references.add(std::move(indexed));
-    appendElement(findMember(node, member::references), entry.release());
+    m_referenceIndex.add(std::move(indexed));
+    appendElement(m_references, entry.release());
 }
 
 void DesignObject::Impl::addReferenceMetadata(UTF8String const &type, Impl const &target,
                                               UTF8String const &key, UTF8String const &value)
 {
     std::int32_t const targetId = target.id();
-    detail::ReferenceEntry *const indexed = m_references.find(type.string());
+    detail::ReferenceEntry *const indexed = m_referenceIndex.find(type.string());
     cJSON **const metadata = indexed ? indexed->targets.find(targetId) : nullptr;
     if (metadata == nullptr)
         return;

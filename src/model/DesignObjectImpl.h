@@ -51,9 +51,19 @@ private:
     // index with every change, so the two never disagree. There is one
     // entry per type and one relationship per target, in the node as in the
     // index, so a lookup finds what a walk from the first element would.
-    detail::ReferenceIndex m_references;
+    detail::ReferenceIndex m_referenceIndex;
 
-    void setText(char const *member, UTF8String const &text);
+    // The node's members, kept as they are made and replaced: a lookup by
+    // name walks the members with case-blind comparisons on every call.
+    cJSON *m_version = nullptr;
+    cJSON *m_about = nullptr;
+    cJSON *m_relativePath = nullptr;
+    cJSON *m_displayName = nullptr;
+    cJSON *m_contentType = nullptr;
+    cJSON *m_references = nullptr;
+    cJSON *m_metadata = nullptr;
+
+    void setText(cJSON *&member, UTF8String const &text);
 };
 
 } // namespace velmarin::quillmesh::designdescription
