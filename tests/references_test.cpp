@@ -30,6 +30,19 @@ struct Case {
     char const *references;
 };
 
+// The "references" of the one object, with empty metadata, of one graph.
+std::string referencesOfOnlyObject(std::string const &graphs)
+{
+    std::string const start = R"("references":)";
+    std::string const end = R"(,"metadata":{}}]})";
+    auto const from = graphs.find(start);
+    auto const to = graphs.rfind(end);
+    EXPECT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << graphs;
+    if (from == std::string::npos || to == std::string::npos || from >= to)
+        return std::string();
+    return graphs.substr(from + start.size(), to - from - start.size());
+}
+
 // Runs the operations on fresh objects and returns a's "references" with
 // the ids put back as placeholders. The ids are learnt from "rootIds".
 std::string referencesAfter(Operations const &operations)
@@ -50,10 +63,7 @@ std::string referencesAfter(Operations const &operations)
         ADD_FAILURE() << graphs;
         return std::string();
     }
-    std::string const start = R"("references":)";
-    std::string const end = R"(,"metadata":{}}]})";
-    auto const from = graphs.find(start) + start.size();
-    std::string references = graphs.substr(from, graphs.rfind(end) - from);
+    std::string references = referencesOfOnlyObject(graphs);
     char const *const names[] = {"$a", "$1", "$2", "$3"};
     for (int i = 0; i < 4; ++i) {
         std::regex const id("([\\[,:])" + roots[i + 1].str() + "(?=[,\\]}])");
@@ -190,11 +200,7 @@ TEST(References, ManyTargetsAndTypesKeepCallOrderAndOneRelationshipPerTarget)
     dd::DesignGraph graph;
     graph.designObject(a);
     description.designGraph(graph);
-    std::string const graphs = graphsOf(write(description));
-    std::string const start = R"("references":)";
-    std::string const end = R"(,"metadata":{}}]})";
-    auto const from = graphs.find(start) + start.size();
-    EXPECT_EQ(graphs.substr(from, graphs.rfind(end) - from), expected);
+    EXPECT_EQ(referencesOfOnlyObject(graphsOf(write(description))), expected);
 }
 
 TEST(References, ObjectFreedWithAnUnattachedGraphIsStillNamedByItsId)
