@@ -103,11 +103,6 @@ void setVersion(cJSON *integer, unsigned int version)
     writeInteger(integer->valuestring, version);
 }
 
-cJSON *findMember(cJSON const *object, char const *name)
-{
-    return cJSON_GetObjectItem(object, name);
-}
-
 bool addMember(cJSON *object, char const *name, cJSON *value)
 {
     if (value == nullptr)

@@ -39,8 +39,6 @@ cJSON *makeIdList(std::int32_t id);
 // Sets a version node made by makeVersion in place.
 void setVersion(cJSON *integer, unsigned int version);
 
-// The member of `object` with a fixed name, or null.
-cJSON *findMember(cJSON const *object, char const *name);
 // Appends `value` to `object` under a fixed member name. Takes `value`;
 // false (and `value` freed) when it is null or cannot be linked.
 bool addMember(cJSON *object, char const *name, cJSON *value);

@@ -14,26 +14,33 @@ using namespace document;
 
 namespace {
 
-// A relationship holding `id` and the one metadata pair; null when out of
-// memory.
-cJSON *makeRelationship(std::int32_t id, char const *key, char const *value)
+// A relationship holding `id` and the one metadata pair, and its
+// "metadata" object in `metadata`; null when out of memory.
+cJSON *makeRelationship(std::int32_t id, char const *key, char const *value, cJSON *&metadata)
 {
     OwnedNode relationship(cJSON_CreateObject());
-    OwnedNode metadata(cJSON_CreateObject());
-    if (!relationship || !metadata || !addTextMember(metadata.get(), key, value)
+    OwnedNode pairs(cJSON_CreateObject());
+    metadata = pairs.get();
+    if (!relationship || !pairs || !addTextMember(pairs.get(), key, value)
         || !addMember(relationship.get(), member::targetId, makeId(id))
-        || !addMember(relationship.get(), member::relationshipMetadata, metadata.release()))
+        || !addMember(relationship.get(), member::relationshipMetadata, pairs.release()))
         return nullptr;
     return relationship.release();
 }
 
-// A reference entry of `type` holding `id`; null when out of memory.
-cJSON *makeEntry(char const *type, std::int32_t id)
+// A reference entry of `type` holding `id`, with what the index keeps of it
+// in `indexed`; null when out of memory.
+cJSON *makeEntry(char const *type, std::int32_t id, detail::ReferenceEntry &indexed)
 {
     OwnedNode entry(cJSON_CreateObject());
-    if (!entry || !addMember(entry.get(), member::type, makeText(type))
-        || !addMember(entry.get(), member::ids, makeIdList(id)))
+    cJSON *text = nullptr;
+    cJSON *ids = nullptr;
+    if (!entry || !addMember(entry.get(), member::type, text = makeText(type))
+        || !addMember(entry.get(), member::ids, ids = makeIdList(id)))
         return nullptr;
+    indexed.type = text->valuestring;
+    indexed.entry = entry.get();
+    indexed.ids = ids;
     return entry.release();
 }
 
@@ -119,13 +126,10 @@ void DesignObject::Impl::reference(UTF8String const &type, Impl const &target)
         return;
     }
     // Everything that can fail comes before the entry joins the node.
-    OwnedNode entry(makeEntry(type, targetId));
+    detail::ReferenceEntry indexed;
+    OwnedNode entry(makeEntry(type, targetId, indexed));
     if (!entry)
         return;
-    detail::ReferenceEntry indexed;
-    indexed.type = findMember(entry.get(), member::type)->valuestring;
-    indexed.entry = entry.get();
-    indexed.ids = findMember(entry.get(), member::ids);
     indexed.targets.insert(targetId);
     m_referenceIndex.add(std::move(indexed));
     appendElement(m_references, entry.release());
@@ -145,7 +149,8 @@ void DesignObject::Impl::addReferenceMetadata(UTF8String const &type, Impl const
     }
 
     // Everything that can fail comes before the relationship joins the node.
-    OwnedNode relationship(makeRelationship(targetId, key, value));
+    cJSON *pairs = nullptr;
+    OwnedNode relationship(makeRelationship(targetId, key, value, pairs));
     if (!relationship)
         return;
     if (indexed->relationships == nullptr) {
@@ -156,7 +161,7 @@ void DesignObject::Impl::addReferenceMetadata(UTF8String const &type, Impl const
         addMember(indexed->entry, member::relationships, created);
         indexed->relationships = created;
     }
-    *metadata = findMember(relationship.get(), member::relationshipMetadata);
+    *metadata = pairs;
     appendElement(indexed->relationships, relationship.release());
 }
 
