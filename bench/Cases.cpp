@@ -213,11 +213,12 @@ std::string lastLineStarting(std::string const &output, char const *prefix)
 
 int repetitionsFor(std::size_t count, bool quick)
 {
+    // Per round: the parent times every case in several rounds.
     if (count >= 1000000)
-        return 3;
+        return 1;
     if (count >= 100000)
-        return 5;
-    return quick ? 5 : 7;
+        return 2;
+    return quick ? 3 : 5;
 }
 
 int timeCase(CaseKey const &key, CaseSettings const &settings, int argc, char **argv)

@@ -36,6 +36,16 @@ std::string ratio(double value, double reference)
     return buffer;
 }
 
+// A ratio measured round by round, when there is one.
+std::string roundRatio(double measured, double value, double reference)
+{
+    if (measured <= 0)
+        return ratio(value, reference);
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, " (%.2f×)", measured);
+    return buffer;
+}
+
 std::string megabytes(double value)
 {
     if (value < 0)
@@ -109,9 +119,14 @@ void Results::writeMarkdown(std::ostream &out, RunInfo const &info) const
 
     out << "# DesignDescription against other ways to the same bytes\n\n";
     out << info.machine << "\n\n" << info.versions << "\n\n";
-    out << "Times are medians over repetitions (" << info.repetitions
-        << "), wall clock, in milliseconds; (N×) is the ratio to raw cJSON "
-           "for the same shape and size, lower is better. Every contender builds its tree from the same "
+    out << "Times are wall clock, in milliseconds: medians over " << info.rounds
+        << " rounds, in each of which every contender of a shape and size is timed once, in a child process "
+           "of its own, in an order that turns from round to round; each such timing is the median of its "
+           "repetitions ("
+        << info.repetitions
+        << "). (N×) is the ratio to raw cJSON for the same shape and size, lower is better: the median over "
+           "the rounds of the ratio within a round, so that a machine whose speed drifts between rounds "
+           "does not skew it. Every contender builds its tree from the same "
            "input, prints it and frees it; all outputs were checked byte for byte against the library's "
            "file at the smallest size of each shape.\n\n";
     out << "- *DesignDescription in memory*: build, `toJson` to " << info.printTarget
@@ -136,16 +151,17 @@ void Results::writeMarkdown(std::ostream &out, RunInfo const &info) const
             CaseResult const *lib = find({s, n, Contender::library});
             out << "| " << shapeName(s) << " | " << n << " | " << bytesCell(bytes);
             out << " | " << cell(lib, [&](CaseResult const &r) {
-                return milliseconds(r.inMemoryMs) + ratio(r.inMemoryMs, reference);
+                return milliseconds(r.inMemoryMs) + roundRatio(r.cjsonInMemoryRatio, r.inMemoryMs, reference);
             });
             out << " | " << cell(lib, [&](CaseResult const &r) {
-                return milliseconds(r.milliseconds) + ratio(r.milliseconds, reference);
+                return milliseconds(r.milliseconds) + roundRatio(r.cjsonRatio, r.milliseconds, reference);
             });
             for (Contender const c : {Contender::cjson, Contender::nlohmann, Contender::rapidjsonDom,
                                       Contender::rapidjsonWriter, Contender::write, Contender::writeFsync}) {
                 out << " | " << cell(find({s, n, c}), [&](CaseResult const &r) {
                     return milliseconds(r.milliseconds)
-                        + (c == Contender::cjson ? std::string() : ratio(r.milliseconds, reference));
+                        + (c == Contender::cjson ? std::string()
+                                                 : roundRatio(r.cjsonRatio, r.milliseconds, reference));
                 });
             }
             out << " | " << cell(lib, [&](CaseResult const &r) {
@@ -243,7 +259,7 @@ void Results::writeMarkdown(std::ostream &out, RunInfo const &info) const
         }
     }
 
-    out << "\n## Spread\n\nStandard deviation over mean of the repetitions, in percent. A large one "
+    out << "\n## Spread\n\nStandard deviation over mean of the repetitions within a round, median over the rounds, in percent. A large one "
            "means the machine was busy, or that the allocator's state changed between repetitions: a tree of "
            "many small mallocs gets slower to build, print and free as the free lists hand out ever more "
            "scattered memory; the more allocations per member, the more exposed.\n\n";

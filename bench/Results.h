@@ -44,6 +44,12 @@ struct CaseResult {
     double cv = 0;
     long long iterations = 0;
     int repetitions = 0;
+    // Rounds the case was timed in, and the medians over those rounds of
+    // its time over raw cJSON's in the same round (in memory for the
+    // library); negative when there is no such ratio.
+    int rounds = 0;
+    double cjsonRatio = -1;
+    double cjsonInMemoryRatio = -1;
     // Peak resident memory of one run in a child process, above the
     // child's resident size before the run; negative when not measured.
     double peakMegabytes = -1;
@@ -55,6 +61,7 @@ struct CaseResult {
 struct RunInfo {
     std::vector<std::size_t> sizes;
     std::string repetitions;
+    int rounds = 0;
     std::string printTarget;
     std::string fileTarget;
     std::string machine;

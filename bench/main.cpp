@@ -13,6 +13,8 @@
 //   --out-dir=DIR     where the library's and write(2)'s files go (regular disk)
 //   --table=FILE      also write the markdown tables to FILE
 //   --budget=SECONDS  skip a case whose predicted time per run exceeds this
+//   --rounds=N        times each case in N child processes, taking turns
+//                     with the other contenders of its shape and size (3)
 //   --no-memory       skip the peak-memory children
 //   --benchmark_filter=REGEX
 //                     time only the cases whose name (shape/N/contender) matches
@@ -72,6 +74,7 @@ struct Options {
     std::string outDir = ".";
     std::string table;
     double budget = 30;
+    int rounds = 3;
     bool memory = true;
     std::string filter;
     // Child modes.
@@ -127,6 +130,8 @@ bool parseOptions(int &argc, char **argv)
             options.table = value;
         } else if (startsWith(arg, "--budget=", value)) {
             options.budget = std::strtod(value.c_str(), nullptr);
+        } else if (startsWith(arg, "--rounds=", value)) {
+            options.rounds = std::max(1, std::atoi(value.c_str()));
         } else if (arg == "--no-memory") {
             options.memory = false;
         } else if (startsWith(arg, "--benchmark_filter=", value)) {
@@ -356,6 +361,19 @@ std::vector<std::string> childArgs(std::string const &mode)
     return args;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    std::size_t const n = values.size();
+    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The machine's speed drifts by tens of percent over seconds (other guests
+// on the host, frequency), far more than the differences measured here. So
+// the contenders of one shape and size take turns: each round times every
+// one of them once, in a rotated order, and a case's figures are medians
+// over its rounds; its ratio to raw cJSON is the median of the ratios
+// within a round, where the two ran seconds apart.
 void timeAll(Results &results)
 {
     std::optional<std::regex> filter;
@@ -363,42 +381,88 @@ void timeAll(Results &results)
         filter.emplace(options.filter, std::regex::extended);
     for (Shape const shape : allShapes) {
         for (std::size_t const count : sizes()) {
+            std::vector<CaseKey> keys;
             for (Contender const contender : allContenders) {
                 CaseKey const key{shape, count, contender};
                 std::string const name = caseName(key);
                 if (filter && !std::regex_search(name, *filter))
                     continue;
-                CaseResult &result = results[key];
                 if (auto const skip = overBudget(key)) {
-                    result.skipped = *skip;
+                    results[key].skipped = *skip;
                     std::cout << name << ": skipped: " << *skip << "\n" << std::flush;
                     continue;
                 }
-                std::vector<std::string> args = childArgs("--time-case=" + caseArgument(key));
-                args.insert(args.end(), options.benchmarkFlags.begin(), options.benchmarkFlags.end());
-                ChildResult const child = runSelf(args);
-                double secondsPerRun = 0;
-                std::size_t bytes = 0;
-                if (!child.succeeded || !parseTimeResult(child.output, result, secondsPerRun, bytes)) {
-                    result.measured = false;
-                    result.skipped = "the child process timing " + name + " failed";
-                    std::cout << name << ": FAILED\n" << child.output << std::flush;
-                    continue;
+                keys.push_back(key);
+            }
+            std::map<Contender, std::vector<CaseResult>> rounds;
+            for (int round = 0; round < options.rounds; ++round) {
+                for (std::size_t k = 0; k < keys.size(); ++k) {
+                    CaseKey const key = keys[(k + static_cast<std::size_t>(round)) % keys.size()];
+                    std::string const name = caseName(key);
+                    auto const done = rounds.find(key.contender);
+                    if (round > 0 && (done == rounds.end() || done->second.size() < static_cast<std::size_t>(round)))
+                        continue; // failed or skipped in an earlier round
+                    std::vector<std::string> args = childArgs("--time-case=" + caseArgument(key));
+                    args.insert(args.end(), options.benchmarkFlags.begin(), options.benchmarkFlags.end());
+                    ChildResult const child = runSelf(args);
+                    CaseResult result;
+                    double secondsPerRun = 0;
+                    std::size_t bytes = 0;
+                    if (!child.succeeded || !parseTimeResult(child.output, result, secondsPerRun, bytes)) {
+                        results[key].skipped = "the child process timing " + name + " failed";
+                        std::cout << name << ": FAILED\n" << child.output << std::flush;
+                        continue;
+                    }
+                    if (!result.measured) {
+                        results[key].skipped = result.skipped;
+                        std::cout << name << ": skipped: " << result.skipped << "\n" << std::flush;
+                        continue;
+                    }
+                    results.setDocumentBytes(shape, count, bytes);
+                    timesSoFar[{shape, key.contender}][count] = secondsPerRun;
+                    char line[256];
+                    std::snprintf(line, sizeof line, "%-36s round %d %10.3f ms  cv %5.1f%%  %d × %lld runs",
+                                  name.c_str(), round + 1, result.milliseconds, result.cv * 100, result.repetitions,
+                                  result.iterations);
+                    std::cout << line;
+                    if (key.contender == Contender::library)
+                        std::printf("  (build %.3f, print %.3f, to file %.3f, destroy %.3f)", result.buildMs,
+                                    result.printMs, result.fileMs, result.destroyMs);
+                    std::cout << std::endl;
+                    rounds[key.contender].push_back(result);
                 }
-                if (!result.measured) {
-                    std::cout << name << ": skipped: " << result.skipped << "\n" << std::flush;
+            }
+            auto const reference = rounds.find(Contender::cjson);
+            for (auto const &[contender, measured] : rounds) {
+                if (measured.size() != static_cast<std::size_t>(options.rounds))
                     continue;
+                auto field = [&](double CaseResult::*member) {
+                    std::vector<double> values;
+                    for (CaseResult const &r : measured)
+                        values.push_back(r.*member);
+                    return median(values);
+                };
+                CaseResult &result = results[{shape, count, contender}];
+                result = measured.front();
+                result.milliseconds = field(&CaseResult::milliseconds);
+                result.buildMs = field(&CaseResult::buildMs);
+                result.printMs = field(&CaseResult::printMs);
+                result.fileMs = field(&CaseResult::fileMs);
+                result.destroyMs = field(&CaseResult::destroyMs);
+                result.inMemoryMs = field(&CaseResult::inMemoryMs);
+                result.cv = field(&CaseResult::cv);
+                result.rounds = options.rounds;
+                if (reference != rounds.end() && reference->second.size() == measured.size()) {
+                    std::vector<double> ratios;
+                    std::vector<double> inMemoryRatios;
+                    for (std::size_t r = 0; r < measured.size(); ++r) {
+                        double const base = reference->second[r].milliseconds;
+                        ratios.push_back(measured[r].milliseconds / base);
+                        inMemoryRatios.push_back(measured[r].inMemoryMs / base);
+                    }
+                    result.cjsonRatio = median(ratios);
+                    result.cjsonInMemoryRatio = median(inMemoryRatios);
                 }
-                results.setDocumentBytes(shape, count, bytes);
-                timesSoFar[{shape, contender}][count] = secondsPerRun;
-                char line[256];
-                std::snprintf(line, sizeof line, "%-36s %10.3f ms  cv %5.1f%%  %d × %lld runs", name.c_str(),
-                              result.milliseconds, result.cv * 100, result.repetitions, result.iterations);
-                std::cout << line;
-                if (contender == Contender::library)
-                    std::printf("  (build %.3f, print %.3f, to file %.3f, destroy %.3f)", result.buildMs,
-                                result.printMs, result.fileMs, result.destroyMs);
-                std::cout << std::endl;
             }
         }
     }
@@ -570,6 +634,7 @@ int run(int argc, char **argv)
     RunInfo info;
     info.sizes = sizes();
     info.repetitions = repetitionsText(info.sizes);
+    info.rounds = options.rounds;
     info.printTarget = printLabel;
     info.fileTarget = "a regular file in " + fs::absolute(options.outDir).lexically_normal().string();
     info.machine = machineLine();
