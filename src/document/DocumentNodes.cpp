@@ -1,6 +1,5 @@
 #include "DocumentNodes.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -9,39 +8,40 @@ namespace velmarin::quillmesh::designdescription::document {
 
 namespace {
 
-// Makes a node of `type` (string or raw) whose name, if any, and value live
-// in the same allocation as the node: one allocation where cJSON's own
-// string members take three. The flags make cJSON_Delete free just that
-// allocation, with the allocator of cJSON_malloc: cJSON_IsReference keeps it
-// from freeing the value, cJSON_StringIsConst from freeing the name. The
-// value gets room for `valueRoom` bytes at least, for values rewritten in
-// place. Null when out of memory.
-cJSON *makeCompactNode(int type, char const *name, char const *value, std::size_t valueRoom = 0)
-{
-    std::size_t const nameSize = name != nullptr ? std::strlen(name) + 1 : 0;
-    std::size_t const valueLength = std::strlen(value);
-    std::size_t const valueSize = std::max(valueLength, valueRoom) + 1;
-    void *const block = cJSON_malloc(sizeof(cJSON) + valueSize + nameSize);
-    if (block == nullptr)
-        return nullptr;
-    cJSON *const node = new (block) cJSON{};
-    char *const texts = static_cast<char *>(block) + sizeof(cJSON);
-    std::memcpy(texts, value, valueLength + 1);
-    node->valuestring = texts;
-    node->type = type | cJSON_IsReference;
-    if (name != nullptr) {
-        std::memcpy(texts + valueSize, name, nameSize);
-        node->string = texts + valueSize;
-        node->type |= cJSON_StringIsConst;
-    }
-    return node;
-}
+// Marks a node that lives in a block headed by another node. cJSON keeps
+// the type in the low byte and two flags above it, and leaves other bits
+// as they are.
+constexpr int inBlock = 1 << 12;
 
 } // namespace
 
+void deleteNode(cJSON *node) noexcept
+{
+    // cJSON_Delete's walk, except that a node in a block is left to the
+    // block's head, which comes after everything below it.
+    while (node != nullptr) {
+        cJSON *const next = node->next;
+        if ((node->type & cJSON_IsReference) == 0) {
+            if (node->child != nullptr)
+                deleteNode(node->child);
+            if (node->valuestring != nullptr)
+                cJSON_free(node->valuestring);
+        }
+        if ((node->type & cJSON_StringIsConst) == 0 && node->string != nullptr)
+            cJSON_free(node->string);
+        if ((node->type & inBlock) == 0)
+            cJSON_free(node);
+        node = next;
+    }
+}
+
+// A node alone is a block of one: its text shares its allocation, one
+// allocation where cJSON's own string nodes take two (three with a name).
 cJSON *makeText(char const *text)
 {
-    return makeCompactNode(cJSON_String, nullptr, text);
+    NodeBlock block(1, std::strlen(text) + 1);
+    block.text(text);
+    return block.release();
 }
 
 cJSON *makeDefaultText(char const *staticText)
@@ -56,19 +56,11 @@ cJSON *makeDefaultText(char const *staticText)
 // bytes are the same. The library never reads a number back from the tree.
 namespace {
 
-// Writes the decimal text of `value` and its NUL; `text` has room for 12.
+// Writes the decimal text of `value` and its NUL into integerRoom bytes.
 template <typename Integer>
 void writeInteger(char *text, Integer value)
 {
-    *std::to_chars(text, text + 11, value).ptr = '\0';
-}
-
-template <typename Integer>
-cJSON *makeInteger(Integer value)
-{
-    char text[12];
-    writeInteger(text, value);
-    return makeCompactNode(cJSON_Raw, nullptr, text);
+    *std::to_chars(text, text + integerRoom - 1, value).ptr = '\0';
 }
 
 // A version node is made with room for the longest version, 4294967295, so
@@ -80,27 +72,135 @@ constexpr std::size_t versionRoom = 10;
 
 cJSON *makeId(std::int32_t id)
 {
-    return makeInteger(id);
-}
-
-cJSON *makeIdList(std::int32_t id)
-{
-    OwnedNode list(cJSON_CreateArray());
-    if (!list || !appendElement(list.get(), makeId(id)))
-        return nullptr;
-    return list.release();
-}
-
-cJSON *makeVersion(unsigned int version)
-{
-    char text[12];
-    writeInteger(text, version);
-    return makeCompactNode(cJSON_Raw, nullptr, text, versionRoom);
+    NodeBlock block(1, integerRoom);
+    block.id(id);
+    return block.release();
 }
 
 void setVersion(cJSON *integer, unsigned int version)
 {
     writeInteger(integer->valuestring, version);
+}
+
+NodeBlock::NodeBlock(std::size_t nodes, std::size_t textRoom) noexcept
+{
+    void *const block = cJSON_malloc(nodes * sizeof(cJSON) + textRoom);
+    if (block == nullptr)
+        return;
+    m_block = block;
+    m_nodes = static_cast<cJSON *>(block);
+    m_nodeCount = nodes;
+    m_text = reinterpret_cast<char *>(m_nodes + nodes);
+    m_textEnd = m_text + textRoom;
+}
+
+NodeBlock::~NodeBlock()
+{
+    if (m_block == nullptr)
+        return;
+    if (m_used == 0)
+        cJSON_free(m_block);
+    else
+        deleteNode(m_nodes);
+}
+
+cJSON *NodeBlock::take(int type) noexcept
+{
+    if (m_block == nullptr || m_used == m_nodeCount)
+        return nullptr;
+    cJSON *const node = new (m_nodes + m_used) cJSON{};
+    node->type = m_used == 0 ? type : type | inBlock;
+    ++m_used;
+    return node;
+}
+
+char *NodeBlock::copy(char const *text) noexcept
+{
+    std::size_t const size = std::strlen(text) + 1;
+    if (m_block == nullptr || static_cast<std::size_t>(m_textEnd - m_text) < size)
+        return nullptr;
+    char *const copied = m_text;
+    std::memcpy(copied, text, size);
+    m_text += size;
+    return copied;
+}
+
+cJSON *NodeBlock::object() noexcept
+{
+    return take(cJSON_Object);
+}
+
+cJSON *NodeBlock::array() noexcept
+{
+    return take(cJSON_Array);
+}
+
+cJSON *NodeBlock::null() noexcept
+{
+    return take(cJSON_NULL);
+}
+
+cJSON *NodeBlock::staticText(char const *text) noexcept
+{
+    cJSON *const node = take(cJSON_String | cJSON_IsReference);
+    if (node != nullptr)
+        node->valuestring = const_cast<char *>(text);
+    return node;
+}
+
+cJSON *NodeBlock::text(char const *text) noexcept
+{
+    char *const copied = copy(text);
+    cJSON *const node = copied != nullptr ? take(cJSON_String | cJSON_IsReference) : nullptr;
+    if (node != nullptr)
+        node->valuestring = copied;
+    return node;
+}
+
+cJSON *NodeBlock::textMember(char const *key, char const *value) noexcept
+{
+    char *const name = copy(key);
+    cJSON *const node = name != nullptr ? text(value) : nullptr;
+    if (node != nullptr) {
+        node->string = name;
+        node->type |= cJSON_StringIsConst;
+    }
+    return node;
+}
+
+cJSON *NodeBlock::id(std::int32_t id) noexcept
+{
+    char text[integerRoom];
+    writeInteger(text, id);
+    cJSON *const node = this->text(text);
+    if (node != nullptr)
+        node->type = (node->type & ~cJSON_String) | cJSON_Raw;
+    return node;
+}
+
+cJSON *NodeBlock::version(unsigned int version) noexcept
+{
+    // Room for the longest version, as makeVersion gives, so that
+    // setVersion can rewrite it in place.
+    static_assert(integerRoom > versionRoom);
+    if (m_block == nullptr || static_cast<std::size_t>(m_textEnd - m_text) < integerRoom)
+        return nullptr;
+    char *const room = m_text;
+    cJSON *const node = take(cJSON_Raw | cJSON_IsReference);
+    if (node == nullptr)
+        return nullptr;
+    m_text += integerRoom;
+    writeInteger(room, version);
+    node->valuestring = room;
+    return node;
+}
+
+cJSON *NodeBlock::release() noexcept
+{
+    if (m_block == nullptr || m_used == 0)
+        return nullptr;
+    m_block = nullptr;
+    return m_nodes;
 }
 
 bool addMember(cJSON *object, char const *name, cJSON *value)
@@ -110,7 +210,7 @@ bool addMember(cJSON *object, char const *name, cJSON *value)
     // Fixed names are static text: linked as constant keys, they need no
     // copy, and so no allocation that could fail.
     if (!cJSON_AddItemToObjectCS(object, name, value)) {
-        cJSON_Delete(value);
+        deleteNode(value);
         return false;
     }
     return true;
@@ -121,7 +221,7 @@ bool appendElement(cJSON *array, cJSON *value)
     if (value == nullptr)
         return false;
     if (!cJSON_AddItemToArray(array, value)) {
-        cJSON_Delete(value);
+        deleteNode(value);
         return false;
     }
     return true;
@@ -139,7 +239,24 @@ bool replaceMember(cJSON *object, cJSON *&member, cJSON *value)
     value->type = (value->type & ~cJSON_StringIsConst) | (old->type & cJSON_StringIsConst);
     old->string = nullptr;
     old->type &= ~cJSON_StringIsConst;
-    cJSON_ReplaceItemViaPointer(object, old, value);
+    // Relinked here rather than by cJSON_ReplaceItemViaPointer, which would
+    // free the old node with cJSON_Delete: it may sit in a block.
+    value->prev = old->prev;
+    value->next = old->next;
+    if (value->next != nullptr)
+        value->next->prev = value;
+    if (object->child == old) {
+        if (old->prev == old)
+            value->prev = value;
+        object->child = value;
+    } else {
+        value->prev->next = value;
+        if (value->next == nullptr)
+            object->child->prev = value;
+    }
+    old->prev = nullptr;
+    old->next = nullptr;
+    deleteNode(old);
     member = value;
     return true;
 }
@@ -148,12 +265,11 @@ bool addTextMember(cJSON *object, char const *key, char const *value)
 {
     // The node carries its own name, so it is linked as an element: adding
     // it as a member would put a name in place of the one it has.
-    cJSON *const member = makeCompactNode(cJSON_String, key, value);
-    if (member == nullptr || object == nullptr) {
-        cJSON_Delete(member);
+    if (object == nullptr)
         return false;
-    }
-    return cJSON_AddItemToArray(object, member) != 0;
+    NodeBlock block(1, std::strlen(key) + 1 + std::strlen(value) + 1);
+    block.textMember(key, value);
+    return appendElement(object, block.release());
 }
 
 } // namespace velmarin::quillmesh::designdescription::document

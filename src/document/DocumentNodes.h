@@ -3,14 +3,16 @@
 
 #include <cjson/cJSON.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
-// The helpers rely on how cJSON 1.7.15 links, names and frees nodes (the
-// results of its add calls, constant names, references, raw nodes).
+// The helpers rely on how cJSON 1.7.15 links, names, prints and frees nodes
+// (the results of its add calls, constant names, references, raw nodes,
+// type bits above the low byte left alone).
 #if CJSON_VERSION_MAJOR != 1 || CJSON_VERSION_MINOR != 7 || CJSON_VERSION_PATCH < 15
 #error "cJSON 1.7.15 or a later 1.7 release is required"
 #endif
-#include <memory>
 
 // Making, reading and linking the nodes of the document. Every function
 // either completes or leaves the tree as it was; the ones that take a node
@@ -19,11 +21,64 @@
 
 namespace velmarin::quillmesh::designdescription::document {
 
+// Frees `node` and everything below it. The document's trees hold nodes
+// made in blocks (NodeBlock), which cJSON_Delete cannot free: every node
+// that has been in a tree of the library's is freed with this instead.
+void deleteNode(cJSON *node) noexcept;
+
 struct NodeDeleter {
-    void operator()(cJSON *node) const noexcept { cJSON_Delete(node); }
+    void operator()(cJSON *node) const noexcept { deleteNode(node); }
 };
 // A node that belongs to no tree yet.
 using OwnedNode = std::unique_ptr<cJSON, NodeDeleter>;
+
+// Room for the text of any 32-bit integer and its NUL.
+inline constexpr std::size_t integerRoom = 12;
+
+// Makes the nodes of one fragment (a design object with its members, a
+// reference entry, a relationship) in one allocation instead of one or
+// three per node: allocation and release are most of the cost of a tree of
+// cJSON nodes. The first node made heads the block and owns it; the others
+// are linked somewhere below the head, so that deleteNode frees them with
+// it and never alone. Texts are copied into the block too. The caller sizes
+// the block: `nodes` nodes and `textRoom` bytes of text, NULs included
+// (integerRoom per integer). Making more than that gives null.
+class NodeBlock {
+public:
+    NodeBlock(std::size_t nodes, std::size_t textRoom) noexcept;
+    ~NodeBlock();
+    NodeBlock(NodeBlock const &) = delete;
+    NodeBlock &operator=(NodeBlock const &) = delete;
+
+    // False when the block could not be allocated; every make then gives
+    // null.
+    explicit operator bool() const noexcept { return m_block != nullptr; }
+
+    cJSON *object() noexcept;
+    cJSON *array() noexcept;
+    cJSON *null() noexcept;
+    // A string node that refers to a static text.
+    cJSON *staticText(char const *text) noexcept;
+    cJSON *text(char const *text) noexcept;
+    // A string node named `key`, to be linked with appendElement.
+    cJSON *textMember(char const *key, char const *value) noexcept;
+    cJSON *id(std::int32_t id) noexcept;
+    cJSON *version(unsigned int version) noexcept;
+
+    // The head, with everything linked below it; the caller owns it now.
+    cJSON *release() noexcept;
+
+private:
+    cJSON *take(int type) noexcept;
+    char *copy(char const *text) noexcept;
+
+    void *m_block = nullptr;
+    cJSON *m_nodes = nullptr;
+    std::size_t m_nodeCount = 0;
+    std::size_t m_used = 0;
+    char *m_text = nullptr;
+    char *m_textEnd = nullptr;
+};
 
 // A string node holding a copy of `text`; null when out of memory.
 cJSON *makeText(char const *text);
@@ -32,11 +87,7 @@ cJSON *makeText(char const *text);
 cJSON *makeDefaultText(char const *staticText);
 // An integer node for a design object id; null when out of memory.
 cJSON *makeId(std::int32_t id);
-// An integer node for a design object version; null when out of memory.
-cJSON *makeVersion(unsigned int version);
-// An array holding the one id; null when out of memory.
-cJSON *makeIdList(std::int32_t id);
-// Sets a version node made by makeVersion in place.
+// Sets a version node made by NodeBlock::version in place.
 void setVersion(cJSON *integer, unsigned int version);
 
 // Appends `value` to `object` under a fixed member name. Takes `value`;
@@ -45,7 +96,7 @@ bool addMember(cJSON *object, char const *name, cJSON *value);
 // Appends `value` to `array`. Takes `value`; false when it is null.
 bool appendElement(cJSON *array, cJSON *value);
 // Puts `value` in the place and under the name of `member`, one of
-// `object`'s members, frees the old member and points `member` at `value`.
+// `object`'s members, deletes the old member and points `member` at `value`.
 // Takes `value`; false (and `value` freed) when it is null.
 bool replaceMember(cJSON *object, cJSON *&member, cJSON *value);
 // Appends the string member `key: value`, both copied from the caller's

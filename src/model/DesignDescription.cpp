@@ -75,7 +75,7 @@ DesignDescription::Impl::Impl()
 
 DesignDescription::Impl::~Impl()
 {
-    cJSON_Delete(root);
+    deleteNode(root);
 }
 
 void DesignDescription::Impl::id(UTF8String const &text)

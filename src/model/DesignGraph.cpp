@@ -30,7 +30,7 @@ DesignGraph::Impl::Impl()
 DesignGraph::Impl::~Impl()
 {
     if (!attached)
-        cJSON_Delete(node);
+        deleteNode(node);
 }
 
 void DesignGraph::Impl::creatingService(UTF8String const &name)

@@ -5,6 +5,7 @@
 #include "../document/DocumentNames.h"
 #include "../document/DocumentNodes.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -18,30 +19,32 @@ namespace {
 // "metadata" object in `metadata`; null when out of memory.
 cJSON *makeRelationship(std::int32_t id, char const *key, char const *value, cJSON *&metadata)
 {
-    OwnedNode relationship(cJSON_CreateObject());
-    OwnedNode pairs(cJSON_CreateObject());
-    metadata = pairs.get();
-    if (!relationship || !pairs || !addTextMember(pairs.get(), key, value)
-        || !addMember(relationship.get(), member::targetId, makeId(id))
-        || !addMember(relationship.get(), member::relationshipMetadata, pairs.release()))
+    NodeBlock block(4, integerRoom + std::strlen(key) + 1 + std::strlen(value) + 1);
+    cJSON *const relationship = block.object();
+    cJSON *const pairs = block.object();
+    metadata = pairs;
+    if (relationship == nullptr || pairs == nullptr || !appendElement(pairs, block.textMember(key, value))
+        || !addMember(relationship, member::targetId, block.id(id))
+        || !addMember(relationship, member::relationshipMetadata, pairs))
         return nullptr;
-    return relationship.release();
+    return block.release();
 }
 
 // A reference entry of `type` holding `id`, with what the index keeps of it
 // in `indexed`; null when out of memory.
 cJSON *makeEntry(char const *type, std::int32_t id, detail::ReferenceEntry &indexed)
 {
-    OwnedNode entry(cJSON_CreateObject());
-    cJSON *text = nullptr;
-    cJSON *ids = nullptr;
-    if (!entry || !addMember(entry.get(), member::type, text = makeText(type))
-        || !addMember(entry.get(), member::ids, ids = makeIdList(id)))
+    NodeBlock block(4, std::strlen(type) + 1 + integerRoom);
+    cJSON *const entry = block.object();
+    cJSON *const text = block.text(type);
+    cJSON *const ids = block.array();
+    if (entry == nullptr || !addMember(entry, member::type, text) || !addMember(entry, member::ids, ids)
+        || !appendElement(ids, block.id(id)))
         return nullptr;
     indexed.type = text->valuestring;
-    indexed.entry = entry.get();
+    indexed.entry = entry;
     indexed.ids = ids;
-    return entry.release();
+    return block.release();
 }
 
 } // namespace
@@ -49,20 +52,20 @@ cJSON *makeEntry(char const *type, std::int32_t id, detail::ReferenceEntry &inde
 DesignObject::Impl::Impl()
 {
     std::int32_t const id = detail::nextDesignObjectId();
-    OwnedNode built(cJSON_CreateObject());
-    cJSON *const n = built.get();
-    bool const complete = n != nullptr && addMember(n, member::objectId, makeId(id))
-        && addMember(n, member::version, m_version = makeVersion(defaults::version))
-        && addMember(n, member::about, m_about = makeDefaultText(defaults::objectText))
-        && addMember(n, member::relativePath, m_relativePath = makeDefaultText(defaults::objectText))
-        && addMember(n, member::displayName, m_displayName = makeDefaultText(defaults::objectText))
-        && addMember(n, member::contentType, m_contentType = makeDefaultText(defaults::objectText))
-        && addMember(n, member::shareInfo, cJSON_CreateNull())
-        && addMember(n, member::references, m_references = cJSON_CreateArray())
-        && addMember(n, member::metadata, m_metadata = cJSON_CreateObject());
+    NodeBlock block(10, 2 * integerRoom);
+    cJSON *const n = block.object();
+    bool const complete = n != nullptr && addMember(n, member::objectId, block.id(id))
+        && addMember(n, member::version, m_version = block.version(defaults::version))
+        && addMember(n, member::about, m_about = block.staticText(defaults::objectText))
+        && addMember(n, member::relativePath, m_relativePath = block.staticText(defaults::objectText))
+        && addMember(n, member::displayName, m_displayName = block.staticText(defaults::objectText))
+        && addMember(n, member::contentType, m_contentType = block.staticText(defaults::objectText))
+        && addMember(n, member::shareInfo, block.null())
+        && addMember(n, member::references, m_references = block.array())
+        && addMember(n, member::metadata, m_metadata = block.object());
     if (!complete)
         throw std::bad_alloc();
-    node = built.release();
+    node = block.release();
     m_id = id;
     detail::advanceDesignObjectId();
 }
@@ -70,7 +73,7 @@ DesignObject::Impl::Impl()
 DesignObject::Impl::~Impl()
 {
     if (!attached)
-        cJSON_Delete(node);
+        deleteNode(node);
 }
 
 void DesignObject::Impl::setText(cJSON *&member, UTF8String const &text)
