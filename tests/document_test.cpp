@@ -156,7 +156,34 @@ TEST(Escapes, TextsPrintWithTheEscapeTable)
         description.id(c.text.c_str());
         EXPECT_EQ(write(description), replaced(defaultDocument, R"("id":"")", R"("id":)" + c.printed))
             << "text of " << c.text.size() << " bytes";
+        // Metadata, the object's and a relationship's, is escaped by the
+        // library itself, to the same table.
+        dd::DesignObject target;
+        dd::DesignObject object;
+        object.metadata(c.text.c_str(), c.text.c_str()).metadata("k", c.text.c_str());
+        object.reference(target).addReferenceMetadata(target, c.text.c_str(), "v");
+        object.addReferenceMetadata(target, "k", c.text.c_str());
+        std::string const printed = objectAlone(object);
+        std::string const pair = c.printed + ":" + c.printed + R"(,"k":)" + c.printed;
+        EXPECT_NE(printed.find(R"("metadata":{)" + pair + "}}"), std::string::npos) << printed;
+        EXPECT_NE(printed.find(R"("metadata":{)" + c.printed + R"(:"v","k":)" + c.printed + "}}]"),
+                  std::string::npos)
+            << printed;
     }
+}
+
+TEST(Metadata, ManyPairsPrintInOrder)
+{
+    // Pairs of growing length, past many sizes of the text that holds them.
+    dd::DesignObject object;
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        std::string const key = "key" + std::to_string(i);
+        std::string const value(static_cast<std::size_t>(i % 40), static_cast<char>('a' + i % 26));
+        object.metadata(key.c_str(), value.c_str());
+        expected += (i == 0 ? "" : ",") + ("\"" + key + "\":\"" + value + "\"");
+    }
+    EXPECT_EQ(objectAlone(object), replaced(freshObject(1), R"("metadata":{})", R"("metadata":{)" + expected + "}"));
 }
 
 TEST(Escapes, TextStopsAtItsFirstNulAndMetadataKeysEscapeToo)

@@ -433,6 +433,8 @@ TEST(FaultInjection, EverySetterOnAttachedNodes)
               {"version", [](Context &c) { c.o(0).version(4294967295u); }},
               {"metadata", [](Context &c) { c.o(0).metadata("k", "v"); }},
               {"metadata", [](Context &c) { c.o(0).metadata("k", "again"); }},
+              // Past the first size of the text that holds the pairs.
+              {"metadata", [](Context &c) { c.o(0).metadata("long", std::string(100, 'x').c_str()); }},
               {"rootDesignObject", [](Context &c) { c.g(0).rootDesignObject(c.o(1)); }},
               {"rootDesignObject", [](Context &c) { c.g(0).rootDesignObject(c.o(0)); }},
               makeGraph(),

@@ -82,6 +82,107 @@ void setVersion(cJSON *integer, unsigned int version)
     writeInteger(integer->valuestring, version);
 }
 
+namespace {
+
+char const emptyObjectText[] = "{}";
+
+// The size of `text` as a JSON string, quotes included, escaped exactly as
+// cJSON's printer escapes a string node.
+std::size_t escapedSize(char const *text)
+{
+    std::size_t size = 2;
+    for (auto const *c = reinterpret_cast<unsigned char const *>(text); *c != 0; ++c) {
+        switch (*c) {
+        case '"':
+        case '\\':
+        case '\b':
+        case '\f':
+        case '\n':
+        case '\r':
+        case '\t':
+            size += 2;
+            break;
+        default:
+            size += *c < 32 ? 6 : 1;
+        }
+    }
+    return size;
+}
+
+char *writeEscaped(char *out, char const *text)
+{
+    static char const hex[] = "0123456789abcdef";
+    *out++ = '"';
+    for (auto const *c = reinterpret_cast<unsigned char const *>(text); *c != 0; ++c) {
+        char escape = 0;
+        switch (*c) {
+        case '"':
+            escape = '"';
+            break;
+        case '\\':
+            escape = '\\';
+            break;
+        case '\b':
+            escape = 'b';
+            break;
+        case '\f':
+            escape = 'f';
+            break;
+        case '\n':
+            escape = 'n';
+            break;
+        case '\r':
+            escape = 'r';
+            break;
+        case '\t':
+            escape = 't';
+            break;
+        default:
+            break;
+        }
+        if (escape != 0) {
+            *out++ = '\\';
+            *out++ = escape;
+        } else if (*c < 32) {
+            *out++ = '\\';
+            *out++ = 'u';
+            *out++ = '0';
+            *out++ = '0';
+            *out++ = hex[*c >> 4];
+            *out++ = hex[*c & 15];
+        } else {
+            *out++ = static_cast<char>(*c);
+        }
+    }
+    *out++ = '"';
+    return out;
+}
+
+// `"key":"value"`, without a NUL.
+std::size_t pairTextSize(char const *key, char const *value)
+{
+    return escapedSize(key) + 1 + escapedSize(value);
+}
+
+char *writePair(char *out, char const *key, char const *value)
+{
+    out = writeEscaped(out, key);
+    *out++ = ':';
+    return writeEscaped(out, value);
+}
+
+// The buffer size for a metadata text of `size` bytes, NUL included:
+// doubling, so that appends cost amortised constant time per byte.
+std::size_t capacityFor(std::size_t size)
+{
+    std::size_t capacity = 64;
+    while (capacity < size)
+        capacity *= 2;
+    return capacity;
+}
+
+} // namespace
+
 NodeBlock::NodeBlock(std::size_t nodes, std::size_t textRoom) noexcept
 {
     void *const block = cJSON_malloc(nodes * sizeof(cJSON) + textRoom);
@@ -157,13 +258,36 @@ cJSON *NodeBlock::text(char const *text) noexcept
     return node;
 }
 
-cJSON *NodeBlock::textMember(char const *key, char const *value) noexcept
+std::size_t metadataRoom(char const *key, char const *value)
 {
-    char *const name = copy(key);
-    cJSON *const node = name != nullptr ? text(value) : nullptr;
+    return pairTextSize(key, value) + 2 + 1;
+}
+
+cJSON *NodeBlock::metadata(char const *key, char const *value) noexcept
+{
+    std::size_t const size = metadataRoom(key, value);
+    if (m_block == nullptr || static_cast<std::size_t>(m_textEnd - m_text) < size)
+        return nullptr;
+    cJSON *const node = take(cJSON_Raw | cJSON_IsReference);
+    if (node == nullptr)
+        return nullptr;
+    char *out = m_text;
+    node->valuestring = out;
+    *out++ = '{';
+    out = writePair(out, key, value);
+    *out++ = '}';
+    *out = '\0';
+    m_text += size;
+    node->valuedouble = static_cast<double>(size - 1);
+    return node;
+}
+
+cJSON *NodeBlock::emptyMetadata() noexcept
+{
+    cJSON *const node = take(cJSON_Raw | cJSON_IsReference);
     if (node != nullptr) {
-        node->string = name;
-        node->type |= cJSON_StringIsConst;
+        node->valuestring = const_cast<char *>(emptyObjectText);
+        node->valuedouble = 2;
     }
     return node;
 }
@@ -261,15 +385,36 @@ bool replaceMember(cJSON *object, cJSON *&member, cJSON *value)
     return true;
 }
 
-bool addTextMember(cJSON *object, char const *key, char const *value)
+bool addPair(cJSON *metadata, char const *key, char const *value)
 {
-    // The node carries its own name, so it is linked as an element: adding
-    // it as a member would put a name in place of the one it has.
-    if (object == nullptr)
-        return false;
-    NodeBlock block(1, std::strlen(key) + 1 + std::strlen(value) + 1);
-    block.textMember(key, value);
-    return appendElement(object, block.release());
+    // The text's length is kept in the node's number field, which a raw
+    // node does not print: the text's end is found without a scan. The
+    // buffer's capacity follows from the length (capacityFor), so it needs
+    // no field of its own.
+    std::size_t const length = static_cast<std::size_t>(metadata->valuedouble);
+    bool const empty = length == 2;
+    std::size_t const grown = length + (empty ? 0 : 1) + pairTextSize(key, value);
+    char *text = metadata->valuestring;
+    bool const owned = (metadata->type & cJSON_IsReference) == 0;
+    if (!owned || capacityFor(grown + 1) != capacityFor(length + 1)) {
+        // cJSON has no realloc of its own to pair with cJSON_malloc.
+        text = static_cast<char *>(cJSON_malloc(capacityFor(grown + 1)));
+        if (text == nullptr)
+            return false;
+        std::memcpy(text, metadata->valuestring, length);
+        if (owned)
+            cJSON_free(metadata->valuestring);
+    }
+    char *out = text + length - 1; // over the closing brace
+    if (!empty)
+        *out++ = ',';
+    out = writePair(out, key, value);
+    *out++ = '}';
+    *out = '\0';
+    metadata->valuestring = text;
+    metadata->type &= ~cJSON_IsReference;
+    metadata->valuedouble = static_cast<double>(grown);
+    return true;
 }
 
 } // namespace velmarin::quillmesh::designdescription::document

@@ -34,6 +34,8 @@ using OwnedNode = std::unique_ptr<cJSON, NodeDeleter>;
 
 // Room for the text of any 32-bit integer and its NUL.
 inline constexpr std::size_t integerRoom = 12;
+// Room for the text of a metadata object holding one pair, NUL included.
+std::size_t metadataRoom(char const *key, char const *value);
 
 // Makes the nodes of one fragment (a design object with its members, a
 // reference entry, a relationship) in one allocation instead of one or
@@ -60,8 +62,11 @@ public:
     // A string node that refers to a static text.
     cJSON *staticText(char const *text) noexcept;
     cJSON *text(char const *text) noexcept;
-    // A string node named `key`, to be linked with appendElement.
-    cJSON *textMember(char const *key, char const *value) noexcept;
+    // A metadata object holding the one pair `key: value` (see addPair);
+    // it takes metadataRoom(key, value) of the block's text room.
+    cJSON *metadata(char const *key, char const *value) noexcept;
+    // A metadata object with no pairs.
+    cJSON *emptyMetadata() noexcept;
     cJSON *id(std::int32_t id) noexcept;
     cJSON *version(unsigned int version) noexcept;
 
@@ -99,9 +104,14 @@ bool appendElement(cJSON *array, cJSON *value);
 // `object`'s members, deletes the old member and points `member` at `value`.
 // Takes `value`; false (and `value` freed) when it is null.
 bool replaceMember(cJSON *object, cJSON *&member, cJSON *value);
-// Appends the string member `key: value`, both copied from the caller's
-// text. False, with `object` unchanged, when out of memory.
-bool addTextMember(cJSON *object, char const *key, char const *value);
+// Metadata objects are raw nodes holding their printed text, `{}` or
+// `{"key":"value",...}`, escaped as cJSON escapes strings: the library never
+// looks into them, and appending text instead of a node per pair makes
+// building, printing and freeing much cheaper. Appends the pair `key:
+// value` to `metadata`, both copied from the caller's text; amortised
+// constant time per byte. False, with `metadata` unchanged, when out of
+// memory.
+bool addPair(cJSON *metadata, char const *key, char const *value);
 
 } // namespace velmarin::quillmesh::designdescription::document
 

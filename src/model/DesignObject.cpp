@@ -19,12 +19,11 @@ namespace {
 // "metadata" object in `metadata`; null when out of memory.
 cJSON *makeRelationship(std::int32_t id, char const *key, char const *value, cJSON *&metadata)
 {
-    NodeBlock block(4, integerRoom + std::strlen(key) + 1 + std::strlen(value) + 1);
+    NodeBlock block(3, integerRoom + metadataRoom(key, value));
     cJSON *const relationship = block.object();
-    cJSON *const pairs = block.object();
+    cJSON *const pairs = block.metadata(key, value);
     metadata = pairs;
-    if (relationship == nullptr || pairs == nullptr || !appendElement(pairs, block.textMember(key, value))
-        || !addMember(relationship, member::targetId, block.id(id))
+    if (relationship == nullptr || !addMember(relationship, member::targetId, block.id(id))
         || !addMember(relationship, member::relationshipMetadata, pairs))
         return nullptr;
     return block.release();
@@ -62,7 +61,7 @@ DesignObject::Impl::Impl()
         && addMember(n, member::contentType, m_contentType = block.staticText(defaults::objectText))
         && addMember(n, member::shareInfo, block.null())
         && addMember(n, member::references, m_references = block.array())
-        && addMember(n, member::metadata, m_metadata = block.object());
+        && addMember(n, member::metadata, m_metadata = block.emptyMetadata());
     if (!complete)
         throw std::bad_alloc();
     node = block.release();
@@ -103,7 +102,7 @@ void DesignObject::Impl::contentType(UTF8String const &text)
 
 void DesignObject::Impl::metadata(UTF8String const &key, UTF8String const &value)
 {
-    addTextMember(m_metadata, key, value);
+    addPair(m_metadata, key, value);
 }
 
 void DesignObject::Impl::version(unsigned int value)
@@ -147,7 +146,7 @@ void DesignObject::Impl::addReferenceMetadata(UTF8String const &type, Impl const
     if (metadata == nullptr)
         return;
     if (*metadata != nullptr) {
-        addTextMember(*metadata, key, value);
+        addPair(*metadata, key, value);
         return;
     }
 
