@@ -172,6 +172,32 @@ TEST(Escapes, TextsPrintWithTheEscapeTable)
     }
 }
 
+TEST(Metadata, EscapesFallAnywhereInALongText)
+{
+    // Escapes at every position of texts longer than a machine word, and the
+    // bytes just beside the escaped ranges, which print as they are.
+    struct Byte {
+        char byte;
+        char const *printed;
+    };
+    Byte const bytes[] = {{'\x01', "\\u0001"}, {'\b', "\\b"},  {'\x1f', "\\u001f"}, {'"', "\\\""},
+                          {'\\', "\\\\"},  {' ', " "},      {'!', "!"},           {'#', "#"},
+                          {'\x7f', "\x7f"},   {'\x80', "\x80"}, {'\xff', "\xff"}};
+    dd::DesignObject object;
+    std::string expected;
+    for (Byte const &b : bytes) {
+        for (std::size_t position = 0; position < 19; ++position) {
+            std::string text(19, 'a');
+            text[position] = b.byte;
+            std::string printed = text;
+            printed.replace(position, 1, b.printed);
+            object.metadata(text.c_str(), text.c_str());
+            expected += (expected.empty() ? "" : ",") + ("\"" + printed + "\":\"" + printed + "\"");
+        }
+    }
+    EXPECT_EQ(objectAlone(object), replaced(freshObject(1), R"("metadata":{})", R"("metadata":{)" + expected + "}"));
+}
+
 TEST(Metadata, ManyPairsPrintInOrder)
 {
     // Pairs of growing length, past many sizes of the text that holds them.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace velmarin::quillmesh::designdescription::document {
@@ -86,90 +87,132 @@ namespace {
 
 char const emptyObjectText[] = "{}";
 
-// The size of `text` as a JSON string, quotes included, escaped exactly as
-// cJSON's printer escapes a string node.
-std::size_t escapedSize(char const *text)
-{
-    std::size_t size = 2;
-    for (auto const *c = reinterpret_cast<unsigned char const *>(text); *c != 0; ++c) {
-        switch (*c) {
-        case '"':
-        case '\\':
-        case '\b':
-        case '\f':
-        case '\n':
-        case '\r':
-        case '\t':
-            size += 2;
-            break;
-        default:
-            size += *c < 32 ? 6 : 1;
-        }
+// What a byte adds to a JSON string, escaped exactly as cJSON's printer
+// escapes a string node: nothing for a byte copied as it is, 1 for a
+// two-byte escape (\" \\ \b \f \n \r \t), 5 for \u00XX (other control
+// bytes); byte 0, the end of the text, is marked too.
+struct EscapeTable {
+    unsigned char extra[256] = {};
+    constexpr EscapeTable()
+    {
+        for (int c = 0; c < 32; ++c)
+            extra[c] = 5;
+        for (unsigned char const c : {'"', '\\', '\b', '\f', '\n', '\r', '\t'})
+            extra[c] = 1;
+        extra[0] = 1;
     }
+};
+constexpr EscapeTable escapes;
+
+// True when one of the eight bytes of `word` needs an escape: below 0x20,
+// '"' or '\'. (Bytes from 0x80 up never set the marker bits.)
+constexpr bool anyEscape(std::uint64_t word)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    auto const below = [](std::uint64_t x, unsigned char n) { return (x - ones * n) & ~x & highs; };
+    return (below(word, 0x20) | below(word ^ (ones * '"'), 1) | below(word ^ (ones * '\\'), 1)) != 0;
+}
+
+// The size of `text` as a JSON string, quotes included, and its length.
+// Eight bytes at a time where none needs an escape, as is usual.
+std::size_t escapedSize(char const *text, std::size_t &length)
+{
+    length = std::strlen(text);
+    std::size_t size = 2 + length;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (!anyEscape(word))
+            continue;
+        for (std::size_t k = i; k < i + 8; ++k)
+            size += escapes.extra[static_cast<unsigned char>(text[k])];
+    }
+    for (; i < length; ++i)
+        size += escapes.extra[static_cast<unsigned char>(text[i])];
     return size;
 }
 
-char *writeEscaped(char *out, char const *text)
+// Writes `text` as a JSON string of `size` bytes (escapedSize).
+char *writeEscaped(char *out, char const *text, std::size_t size, std::size_t length)
 {
     static char const hex[] = "0123456789abcdef";
     *out++ = '"';
-    for (auto const *c = reinterpret_cast<unsigned char const *>(text); *c != 0; ++c) {
-        char escape = 0;
+    if (size == length + 2) {
+        std::memcpy(out, text, length);
+        out += length;
+        *out++ = '"';
+        return out;
+    }
+    auto const *c = reinterpret_cast<unsigned char const *>(text);
+    for (;;) {
+        // Runs of plain bytes are copied whole.
+        auto const *const run = c;
+        while (escapes.extra[*c] == 0)
+            ++c;
+        std::memcpy(out, run, static_cast<std::size_t>(c - run));
+        out += c - run;
+        if (*c == 0)
+            break;
+        *out++ = '\\';
         switch (*c) {
         case '"':
-            escape = '"';
-            break;
         case '\\':
-            escape = '\\';
+            *out++ = static_cast<char>(*c);
             break;
         case '\b':
-            escape = 'b';
+            *out++ = 'b';
             break;
         case '\f':
-            escape = 'f';
+            *out++ = 'f';
             break;
         case '\n':
-            escape = 'n';
+            *out++ = 'n';
             break;
         case '\r':
-            escape = 'r';
+            *out++ = 'r';
             break;
         case '\t':
-            escape = 't';
+            *out++ = 't';
             break;
         default:
-            break;
-        }
-        if (escape != 0) {
-            *out++ = '\\';
-            *out++ = escape;
-        } else if (*c < 32) {
-            *out++ = '\\';
             *out++ = 'u';
             *out++ = '0';
             *out++ = '0';
             *out++ = hex[*c >> 4];
             *out++ = hex[*c & 15];
-        } else {
-            *out++ = static_cast<char>(*c);
         }
+        ++c;
     }
     *out++ = '"';
     return out;
 }
 
-// `"key":"value"`, without a NUL.
-std::size_t pairTextSize(char const *key, char const *value)
-{
-    return escapedSize(key) + 1 + escapedSize(value);
-}
+// `"key":"value"`, without a NUL: measured, then written.
+struct PairText {
+    PairText(char const *key, char const *value)
+        : key(key)
+        , value(value)
+        , keySize(escapedSize(key, keyLength))
+        , valueSize(escapedSize(value, valueLength))
+    {
+    }
+    std::size_t size() const { return keySize + 1 + valueSize; }
+    char *write(char *out) const
+    {
+        out = writeEscaped(out, key, keySize, keyLength);
+        *out++ = ':';
+        return writeEscaped(out, value, valueSize, valueLength);
+    }
 
-char *writePair(char *out, char const *key, char const *value)
-{
-    out = writeEscaped(out, key);
-    *out++ = ':';
-    return writeEscaped(out, value);
-}
+    char const *key;
+    char const *value;
+    std::size_t keyLength = 0;
+    std::size_t valueLength = 0;
+    std::size_t keySize;
+    std::size_t valueSize;
+};
 
 // The buffer size for a metadata text of `size` bytes, NUL included:
 // doubling, so that appends cost amortised constant time per byte.
@@ -260,12 +303,13 @@ cJSON *NodeBlock::text(char const *text) noexcept
 
 std::size_t metadataRoom(char const *key, char const *value)
 {
-    return pairTextSize(key, value) + 2 + 1;
+    return PairText(key, value).size() + 2 + 1;
 }
 
 cJSON *NodeBlock::metadata(char const *key, char const *value) noexcept
 {
-    std::size_t const size = metadataRoom(key, value);
+    PairText const pair(key, value);
+    std::size_t const size = pair.size() + 2 + 1;
     if (m_block == nullptr || static_cast<std::size_t>(m_textEnd - m_text) < size)
         return nullptr;
     cJSON *const node = take(cJSON_Raw | cJSON_IsReference);
@@ -274,7 +318,7 @@ cJSON *NodeBlock::metadata(char const *key, char const *value) noexcept
     char *out = m_text;
     node->valuestring = out;
     *out++ = '{';
-    out = writePair(out, key, value);
+    out = pair.write(out);
     *out++ = '}';
     *out = '\0';
     m_text += size;
@@ -393,7 +437,8 @@ bool addPair(cJSON *metadata, char const *key, char const *value)
     // no field of its own.
     std::size_t const length = static_cast<std::size_t>(metadata->valuedouble);
     bool const empty = length == 2;
-    std::size_t const grown = length + (empty ? 0 : 1) + pairTextSize(key, value);
+    PairText const pair(key, value);
+    std::size_t const grown = length + (empty ? 0 : 1) + pair.size();
     char *text = metadata->valuestring;
     bool const owned = (metadata->type & cJSON_IsReference) == 0;
     if (!owned || capacityFor(grown + 1) != capacityFor(length + 1)) {
@@ -408,7 +453,7 @@ bool addPair(cJSON *metadata, char const *key, char const *value)
     char *out = text + length - 1; // over the closing brace
     if (!empty)
         *out++ = ',';
-    out = writePair(out, key, value);
+    out = pair.write(out);
     *out++ = '}';
     *out = '\0';
     metadata->valuestring = text;
