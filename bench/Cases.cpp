@@ -257,14 +257,17 @@ int timeCase(CaseKey const &key, CaseSettings const &settings, int argc, char **
     // from one run to the next: the order in which freed nodes are handed
     // out again decides how scattered the next tree is. The first runs of a
     // fresh process are the fastest, and no long-running host sees them;
-    // time after a warm-up. At a million objects one run takes seconds and
-    // scatters the heap as much as a few small ones; no warm-up there.
+    // time after a warm-up. From 100,000 objects on one warm-up run is
+    // enough, and it is needed: the first run of a process also pays for
+    // the system supplying fresh memory pages, which at a million objects
+    // nearly doubles its time, a cost that a long-running host does not pay
+    // on every save.
     {
         std::string bytes;
         if (writes(key.contender))
             rapidjsonWriterDocument(workload, &bytes);
         bool const large = key.count >= 100000;
-        int const minimumRuns = key.count >= 1000000 ? 0 : large ? 1 : 3;
+        int const minimumRuns = large ? 1 : 3;
         double const minimumSeconds = large ? 0 : settings.quick ? 0.1 : 0.3;
         Clock::time_point const start = Clock::now();
         for (int runs = 0; runs < minimumRuns || seconds(start, Clock::now()) < minimumSeconds; ++runs)

@@ -110,15 +110,10 @@ void DesignObject::Impl::version(unsigned int value)
     setVersion(m_version, value);
 }
 
-void DesignObject::Impl::reference(Impl const &target)
-{
-    reference(UTF8String(defaults::referenceType), target);
-}
-
-void DesignObject::Impl::reference(UTF8String const &type, Impl const &target)
+void DesignObject::Impl::reference(char const *type, Impl const &target)
 {
     std::int32_t const targetId = target.id();
-    if (detail::ReferenceEntry *const indexed = m_referenceIndex.find(type.string())) {
+    if (detail::ReferenceEntry *const indexed = m_referenceIndex.find(type)) {
         // Appending gives the same array as rebuilding it one longer.
         OwnedNode id(makeId(targetId));
         if (!id)
@@ -137,11 +132,11 @@ void DesignObject::Impl::reference(UTF8String const &type, Impl const &target)
     appendElement(m_references, entry.release());
 }
 
-void DesignObject::Impl::addReferenceMetadata(UTF8String const &type, Impl const &target,
+void DesignObject::Impl::addReferenceMetadata(char const *type, Impl const &target,
                                               UTF8String const &key, UTF8String const &value)
 {
     std::int32_t const targetId = target.id();
-    detail::ReferenceEntry *const indexed = m_referenceIndex.find(type.string());
+    detail::ReferenceEntry *const indexed = m_referenceIndex.find(type);
     cJSON **const metadata = indexed ? indexed->targets.find(targetId) : nullptr;
     if (metadata == nullptr)
         return;
@@ -215,27 +210,27 @@ DesignObject &DesignObject::version(unsigned int value)
 
 DesignObject &DesignObject::reference(DesignObject const &target)
 {
-    d->reference(*target.d);
+    d->reference(defaults::referenceType, *target.d);
     return *this;
 }
 
 DesignObject &DesignObject::reference(UTF8String const &type, DesignObject const &target)
 {
-    d->reference(type, *target.d);
+    d->reference(type.string(), *target.d);
     return *this;
 }
 
 DesignObject &DesignObject::addReferenceMetadata(DesignObject const &target, UTF8String const &key,
                                                  UTF8String const &value)
 {
-    d->addReferenceMetadata(UTF8String(defaults::referenceType), *target.d, key, value);
+    d->addReferenceMetadata(defaults::referenceType, *target.d, key, value);
     return *this;
 }
 
 DesignObject &DesignObject::addReferenceMetadata(UTF8String const &type, DesignObject const &target,
                                                  UTF8String const &key, UTF8String const &value)
 {
-    d->addReferenceMetadata(type, *target.d, key, value);
+    d->addReferenceMetadata(type.string(), *target.d, key, value);
     return *this;
 }
 

@@ -29,9 +29,10 @@ struct DESIGNDESCRIPTION_HIDDEN DesignObject::Impl {
     void contentType(UTF8String const &text);
     void metadata(UTF8String const &key, UTF8String const &value);
     void version(unsigned int version);
-    void reference(Impl const &target);
-    void reference(UTF8String const &type, Impl const &target);
-    void addReferenceMetadata(UTF8String const &type, Impl const &target, UTF8String const &key,
+    // Types are the caller's text, or the default type's literal without a
+    // string made for it on every call.
+    void reference(char const *type, Impl const &target);
+    void addReferenceMetadata(char const *type, Impl const &target, UTF8String const &key,
                               UTF8String const &value);
 
     // The design object id. Kept beside the node, which holds the same
