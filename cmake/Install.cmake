@@ -32,6 +32,10 @@ install(FILES
     ${CMAKE_CURRENT_BINARY_DIR}/DesignDescriptionConfigVersion.cmake
     DESTINATION ${configDir} COMPONENT Development)
 
+# The document's schema, for the programs that read what hosts write.
+install(FILES schema/design-description.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/designdescription
+    COMPONENT Development)
+
 # The pkg-config files find the prefix from their own place, so that an
 # install to another prefix (cmake --install --prefix, a package) holds.
 set(pkgconfigDir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

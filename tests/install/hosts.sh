@@ -45,6 +45,8 @@ check_needed() {
 rm -rf "$work"
 mkdir -p "$work"
 
+[ -f "$prefix/share/designdescription/design-description.schema.json" ] || fail "the schema is not installed"
+
 echo "== $kind: find_package"
 cmake -S "$source_dir/examples" -B "$work/find-package" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_COMPILER="$cxx" >"$work/find-package.log" || { cat "$work/find-package.log"; fail "configure"; }
