@@ -46,8 +46,9 @@ std::string write(velmarin::quillmesh::designdescription::DesignDescription &des
     if (!written)
         return std::string();
     std::string const check = std::string("\"") + DESIGNDESCRIPTION_TEST_PYTHON + "\" \""
-        + DESIGNDESCRIPTION_TEST_JSON_CHECK + "\" \"" + path.string() + "\"";
-    EXPECT_EQ(std::system(check.c_str()), 0) << "the strict JSON reader disagrees: " << check;
+        + DESIGNDESCRIPTION_TEST_JSON_CHECK + "\" \"" + path.string() + "\" \"" + DESIGNDESCRIPTION_TEST_SCHEMA
+        + "\"";
+    EXPECT_EQ(std::system(check.c_str()), 0) << "the strict JSON reader or the schema disagrees: " << check;
     return readFile(path);
 }
 

@@ -1,28 +1,43 @@
-# Fails when a shared library defines a dynamic symbol outside the project's
-# namespaces: an instance of a standard template, a helper, a C function.
+# Fails when a shared library's dynamic symbols differ from its list in
+# tests/exported/: an instance of a standard template, an internal record or
+# helper, a C function of a dependency, or an operation gone missing.
+# Usage: cmake -DNM=nm -DLIBRARIES=<lib>;... -DEXPECTED_DIR=<dir> -P exported_symbols.cmake
 foreach(library IN LISTS LIBRARIES)
+    # libDesignDescription.so.0.1.0 is listed in DesignDescription.symbols.
+    get_filename_component(name ${library} NAME)
+    string(REGEX REPLACE "^lib([^.]+)\\..*$" "\\1" name ${name})
     execute_process(COMMAND ${NM} -D -C --defined-only ${library}
                     OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
     if(failed)
         message(FATAL_ERROR "${NM} failed on ${library}")
     endif()
     string(REPLACE "\n" ";" lines "${symbols}")
-    set(own 0)
+    set(exported "")
     foreach(line IN LISTS lines)
-        if(line STREQUAL "")
-            continue()
-        endif()
         # Version nodes (type A) name the library itself.
-        if(line MATCHES "^[0-9a-f]* A ")
+        if(line STREQUAL "" OR line MATCHES "^[0-9a-f]* A ")
             continue()
         endif()
-        if(NOT line MATCHES "^[0-9a-f]+ [TtWw] velmarin::quillmesh::(designdescription::Design(Description|Graph|Object)|core::(string::(UTF8String|WideString|StringAlgorithm)|io::FileDataWriteStream))::")
-            message(FATAL_ERROR "${library} exports more than its classes: ${line}")
-        endif()
-        math(EXPR own "${own} + 1")
+        string(REGEX REPLACE "^[0-9a-f]* [A-Za-z] " "" symbol "${line}")
+        list(APPEND exported "${symbol}")
     endforeach()
-    if(own EQUAL 0)
-        message(FATAL_ERROR "${library} exports nothing")
+    list(REMOVE_DUPLICATES exported)
+    list(SORT exported)
+
+    file(STRINGS ${EXPECTED_DIR}/${name}.symbols expected REGEX "^[^#]")
+    list(SORT expected)
+    set(extra ${exported})
+    list(REMOVE_ITEM extra ${expected})
+    set(missing ${expected})
+    list(REMOVE_ITEM missing ${exported})
+    if(extra OR missing)
+        # Indented lines keep CMake from wrapping the names.
+        list(JOIN extra "\n    " extra)
+        list(JOIN missing "\n    " missing)
+        message(FATAL_ERROR "The exports differ from ${name}.symbols\n"
+                            "  ${library}\n  exports, unlisted:\n    ${extra}\n"
+                            "  does not export, listed:\n    ${missing}")
     endif()
-    message(STATUS "${library}: ${own} symbols, all of its own classes")
+    list(LENGTH exported count)
+    message(STATUS "${library}: exports exactly the ${count} symbols of ${name}.symbols")
 endforeach()

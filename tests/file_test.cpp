@@ -134,7 +134,7 @@ TEST(ToJson, ReportsFailureWhenTheFileSizeLimitCutsTheWriteShortAndKeepsTheOldFi
 {
     TempDir dir;
     fs::path const path = dir / "document.json";
-    std::string const old = "{\"an\":\"earlier document\"}";
+    std::string const old = R"({"an":"earlier document"})";
     std::FILE *file = std::fopen(path.string().c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(old.data(), 1, old.size(), file);

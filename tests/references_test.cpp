@@ -159,6 +159,7 @@ TEST(References, ManyTargetsAndTypesKeepCallOrderAndOneRelationshipPerTarget)
     constexpr int typeCount = 12;
     dd::DesignObject a;
     std::vector<std::unique_ptr<dd::DesignObject>> targets;
+    targets.reserve(targetCount);
     for (int i = 0; i < targetCount; ++i)
         targets.push_back(std::make_unique<dd::DesignObject>());
     // Ids are a's + 1 + i.

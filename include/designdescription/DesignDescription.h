@@ -5,41 +5,102 @@
 
 #include <vexocore/string/UTF8String.h>
 
+/// @brief The design model: the three handle classes with which a host
+/// describes a design and writes its design description document.
 namespace velmarin::quillmesh::designdescription {
 
 class DesignGraph;
 
-/// The root of one design description document. It owns the whole document:
-/// destroying it frees every graph attached to it and every design object in
-/// those graphs, whose handles may then only be destroyed (the caller's
-/// duty). Texts are copied UTF-8; when memory runs out a setter leaves the
-/// description as it was.
+/// @brief The root of one design description document, and the only class
+/// that writes it.
 ///
-/// A description, its graphs and their objects are used by one thread at a
-/// time.
+/// A description holds three texts (its id, its name and its current
+/// version) and the design graphs attached to it. Its constructor makes the
+/// default document; the setters replace a text; designGraph() takes a graph
+/// in; toJson() writes the whole document to a file. Nothing reads a value
+/// back: the file is the only output.
+///
+/// @par Ownership and lifetime
+/// The description owns the whole document: destroying it frees every graph
+/// attached to it and every design object in those graphs. The handles of
+/// those graphs and objects may then only be destroyed; that is the
+/// caller's duty.
+///
+/// @par Threads
+/// A description, its graphs and their objects share one document and are
+/// used by one thread at a time: no two calls on any of them may overlap in
+/// time, toJson() included. Two descriptions share nothing.
+///
+/// @par Failures
+/// Texts are copied UTF-8; when memory runs out a setter leaves the
+/// description as it was.
 class DESIGNDESCRIPTION_EXPORT DesignDescription {
 public:
+    /// @brief The core library's UTF-8 text, in which every text is passed.
     using UTF8String = core::string::UTF8String;
 
+    /// @brief Makes the default document: empty id and name, current
+    /// version "1", no graphs.
+    /// @throws std::bad_alloc when memory runs out; no description exists
+    /// then.
     DesignDescription();
+    /// @brief Frees the document with every graph and design object attached
+    /// to it.
+    ///
+    /// Their handles may afterwards only be destroyed.
     ~DesignDescription();
+    /// @brief Not copyable: each description is the one owner of its document.
     DesignDescription(DesignDescription const &) = delete;
+    /// @brief Not assignable: each description is the one owner of its
+    /// document.
     DesignDescription &operator=(DesignDescription const &) = delete;
 
+    /// @brief Sets the description's "id" to a copy of @p text; the last call
+    /// wins.
+    /// @param text UTF-8, copied up to its first NUL; may be dropped once the
+    ///        call returns. The empty text gives the empty string.
+    /// @return This description, for chained calls.
     DesignDescription &id(UTF8String const &text);
+    /// @brief Sets the description's "name" to a copy of @p text; the last
+    /// call wins. The document's own name stays as it is.
+    /// @param text UTF-8, copied up to its first NUL.
+    /// @return This description, for chained calls.
     DesignDescription &name(UTF8String const &text);
+    /// @brief Sets the description's "currentVersion" to a copy of @p text;
+    /// the last call wins.
+    /// @param text UTF-8, copied up to its first NUL.
+    /// @return This description, for chained calls.
     DesignDescription &currentVersion(UTF8String const &text);
-    /// Moves the graph into this description. A graph that is already
-    /// attached stays where it is and the call does nothing.
+    /// @brief Moves the graph, with the design objects in it, to the end of
+    /// this description's graphs.
+    ///
+    /// From then on the description owns the graph, and the graph's handle
+    /// goes on changing it here: the document shows the graph as it is when
+    /// toJson() runs. A graph that is already attached stays where it is and
+    /// the call does nothing.
+    /// @param graph The graph to attach.
+    /// @return This description, for chained calls.
     DesignDescription &designGraph(DesignGraph const &graph);
 
-    /// Writes the document, as one line of JSON, to the file at `path`
-    /// (UTF-8). True when every byte reached the file. False, with any file
-    /// at the path left as it was, when the path is not valid UTF-8 or
-    /// cannot be written, when memory runs out while printing, or when the
-    /// document would reach 2 GiB; std::bad_alloc from the C++ allocator
-    /// passes through. The description is unchanged and may be written
-    /// again.
+    /// @brief Writes the document, as one line of JSON, to the file at
+    /// @p path.
+    ///
+    /// The file holds exactly the printed document: no whitespace between
+    /// tokens, no byte-order mark, no terminating NUL or line end, and the
+    /// same model always gives the same bytes. The bytes go to a temporary
+    /// file beside the target, which replaces the target only once every
+    /// byte is on disk (see core::io::FileDataWriteStream), so an existing
+    /// file is never lost or half-written.
+    ///
+    /// The description is unchanged and may be changed and written again
+    /// any number of times. No call on the description, its graphs or their
+    /// objects may overlap the write.
+    /// @param path The file's path, UTF-8.
+    /// @return True when every byte reached the file. False, with any file at
+    ///         the path left as it was, when the path is not valid UTF-8 or
+    ///         cannot be written, when memory runs out while printing, or
+    ///         when the document would reach 2 GiB.
+    /// @throws std::bad_alloc from the C++ allocator, which passes through.
     bool toJson(UTF8String const &path);
 
 private:

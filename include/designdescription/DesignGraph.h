@@ -10,29 +10,62 @@ namespace velmarin::quillmesh::designdescription {
 class DesignDescription;
 class DesignObject;
 
-/// A design graph: its creation date (the local time of construction), the
-/// service that created it, its design objects and the ids of its roots.
+/// @brief A design graph: its creation date, the service that created it,
+/// its design objects and the ids of its roots.
 ///
-/// After `DesignDescription::designGraph` the graph lives in that
-/// description, and this handle goes on changing it there. Once that
-/// description has been destroyed, the handle may only be destroyed: that is
-/// the caller's duty. A graph that was never attached is freed with its
-/// handle, together with the design objects put into it.
+/// The creation date is the local time of construction, written as
+/// "YYYY-MM-DD hh:mm:ss"; nothing changes it.
+///
+/// @par Ownership and lifetime
+/// After DesignDescription::designGraph() the graph lives in that
+/// description, and this handle goes on changing it there; destroying the
+/// handle leaves the graph in the description. Once that description has
+/// been destroyed, the handle may only be destroyed: that is the caller's
+/// duty. A graph that was never attached is freed with its handle, together
+/// with the design objects put into it, and is never written.
+///
+/// @par Threads
+/// A graph, its objects and the description it is attached to share one
+/// document: no two calls on any of them may overlap in time.
 class DESIGNDESCRIPTION_EXPORT DesignGraph {
 public:
+    /// @brief The core library's UTF-8 text, in which every text is passed.
     using UTF8String = core::string::UTF8String;
 
+    /// @brief Makes an empty graph dated now: no creating service, no
+    /// objects, no roots.
+    /// @throws std::bad_alloc when memory runs out.
     DesignGraph();
+    /// @brief Destroys the handle. An attached graph stays in its
+    /// description; one never attached is freed with its objects.
     ~DesignGraph();
+    /// @brief Not copyable: a graph has one handle.
     DesignGraph(DesignGraph const &) = delete;
+    /// @brief Not assignable: a graph has one handle.
     DesignGraph &operator=(DesignGraph const &) = delete;
 
+    /// @brief Sets the graph's "creatingService" to a copy of @p name; the
+    /// last call wins. When memory runs out the graph stays as it was.
+    /// @param name UTF-8, copied up to its first NUL; may be dropped once the
+    ///        call returns.
+    /// @return This graph, for chained calls.
     DesignGraph &creatingService(UTF8String const &name);
-    /// Moves the object into this graph. An object that is already in a
-    /// graph stays where it is and the call does nothing.
+    /// @brief Moves the object to the end of this graph's design objects.
+    ///
+    /// From then on the graph owns the object, and the object's handle goes
+    /// on changing it here. An object that is already in a graph stays where
+    /// it is and the call does nothing.
+    /// @param object The design object to put into the graph.
+    /// @return This graph, for chained calls.
     DesignGraph &designObject(DesignObject const &object);
-    /// Lists the object's id among the roots; repeats are kept. The object
-    /// need not be in this graph.
+    /// @brief Lists the object's id at the end of the graph's roots.
+    ///
+    /// Repeats are kept. The object need not be in this graph, and listing it
+    /// attaches nothing: only its id is used, so the handle of an object
+    /// that is gone may still be named here. When memory runs out the graph
+    /// stays as it was.
+    /// @param object The design object whose id to list.
+    /// @return This graph, for chained calls.
     DesignGraph &rootDesignObject(DesignObject const &object);
 
 private:

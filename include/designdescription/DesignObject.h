@@ -9,56 +9,129 @@ namespace velmarin::quillmesh::designdescription {
 
 class DesignGraph;
 
-/// One design object: an id drawn at construction, a version, four texts,
-/// metadata and typed references to other design objects.
+/// @brief One design object: an id drawn at construction, a version, four
+/// texts, metadata and typed references to other design objects.
 ///
+/// @par Ids
 /// Ids are 1, 2, 3, ... in construction order across the whole process
 /// (wrapping after 2147483647 to -2147483648); an object that is never put
-/// into a graph still uses up its id. Constructions must not overlap in time
-/// on two threads.
+/// into a graph still uses up its id. Graphs and references name objects by
+/// their ids.
 ///
-/// After `DesignGraph::designObject` the object lives in that graph, and
-/// this handle goes on changing it there. The caller's duty: once the
-/// `DesignDescription` that holds the graph has been destroyed, or the graph
+/// @par Ownership and lifetime
+/// After DesignGraph::designObject() the object lives in that graph, and
+/// this handle goes on changing it there: the document shows the object as
+/// it is when DesignDescription::toJson() runs, and destroying the handle
+/// leaves the object in the graph. The caller's duty: once the
+/// DesignDescription that holds the graph has been destroyed, or the graph
 /// was destroyed without ever being attached to a description, the object is
 /// gone with it, and its handle may only be destroyed or named as the target
 /// of a reference or as a root (which use its id only). An object that was
 /// never put into a graph is freed with its handle.
 ///
+/// @par Threads
+/// Constructions must not overlap in time on two threads, since they all
+/// draw from one counter. An object, the graph it is in and that graph's
+/// description share one document: no two calls on any of them may overlap
+/// in time. The target of a reference is only read, and must not change
+/// during the call.
+///
+/// @par Texts and failures
 /// Every text is copied, up to its first NUL; the caller may destroy it once
 /// the call returns. Texts are UTF-8: the document is valid JSON only if they
 /// are. When memory runs out, a setter leaves the object as it was, and an
 /// operation that needs memory of the C++ allocator (a constructor,
-/// `reference`) throws std::bad_alloc, also leaving everything as it was.
+/// reference()) throws std::bad_alloc, also leaving everything as it was.
 class DESIGNDESCRIPTION_EXPORT DesignObject {
 public:
+    /// @brief The core library's UTF-8 text, in which every text is passed.
     using UTF8String = core::string::UTF8String;
 
+    /// @brief Makes an object with the next id, version 0, empty texts, no
+    /// references and no metadata.
+    /// @throws std::bad_alloc when memory runs out; the id is then not used
+    /// up.
     DesignObject();
+    /// @brief Destroys the handle. An object in a graph stays there; one
+    /// never put into a graph is freed.
     ~DesignObject();
+    /// @brief Not copyable: an object has one handle and one id.
     DesignObject(DesignObject const &) = delete;
+    /// @brief Not assignable: an object has one handle and one id.
     DesignObject &operator=(DesignObject const &) = delete;
 
+    /// @brief Sets "about" to a copy of @p text; the last call wins.
+    /// @param text UTF-8, copied up to its first NUL.
+    /// @return This object, for chained calls.
     DesignObject &about(UTF8String const &text);
+    /// @brief Sets "relativePath" to a copy of @p text; the last call wins.
+    /// @param text UTF-8, copied up to its first NUL.
+    /// @return This object, for chained calls.
     DesignObject &relativePath(UTF8String const &text);
+    /// @brief Sets "displayName" to a copy of @p text; the last call wins.
+    /// @param text UTF-8, copied up to its first NUL.
+    /// @return This object, for chained calls.
     DesignObject &displayName(UTF8String const &text);
+    /// @brief Sets "contentType" to a copy of @p text; the last call wins.
+    /// @param text UTF-8, copied up to its first NUL.
+    /// @return This object, for chained calls.
     DesignObject &contentType(UTF8String const &text);
-    /// Appends the pair to the metadata; a key given twice stands twice.
+    /// @brief Appends the pair to the object's metadata; a key given twice
+    /// stands twice, in call order.
+    /// @param key UTF-8, copied up to its first NUL; any text, the empty one
+    ///        included.
+    /// @param value UTF-8, copied up to its first NUL.
+    /// @return This object, for chained calls.
     DesignObject &metadata(UTF8String const &key, UTF8String const &value);
+    /// @brief Sets the object's version, from 0 to 4294967295; the last call
+    /// wins.
+    /// @param version The version number.
+    /// @return This object, for chained calls.
     DesignObject &version(unsigned int version);
 
-    /// Records a reference of the type "x-ref" to `target`, by its id.
+    /// @brief Records a reference of the type "x-ref" to @p target, by its
+    /// id.
+    ///
+    /// Same as reference(UTF8String const &, DesignObject const &) with the
+    /// type "x-ref".
+    /// @param target The referenced object; only its id is read.
+    /// @return This object, for chained calls.
+    /// @throws std::bad_alloc when memory runs out; the object is unchanged.
     DesignObject &reference(DesignObject const &target);
-    /// Records a reference of `type` to `target`, by its id. Types are
-    /// compared byte for byte; each type has one entry, whose ids keep call
-    /// order, repeats included.
+    /// @brief Records a reference of @p type to @p target, by its id.
+    ///
+    /// Types are compared byte for byte; each type has one entry, made by
+    /// the first reference of that type, whose ids keep call order, repeats
+    /// included. The target need not be in any graph.
+    /// @param type The reference type, UTF-8, copied up to its first NUL.
+    /// @param target The referenced object; only its id is read.
+    /// @return This object, for chained calls.
+    /// @throws std::bad_alloc when memory runs out; the object is unchanged.
     DesignObject &reference(UTF8String const &type, DesignObject const &target);
-    /// Adds `key: value` to the relationship of `target` in the "x-ref"
-    /// entry; does nothing unless `target` is referenced there.
+    /// @brief Adds `key: value` to the relationship of @p target in the
+    /// "x-ref" entry.
+    ///
+    /// Same as addReferenceMetadata(UTF8String const &, DesignObject const &,
+    /// UTF8String const &, UTF8String const &) with the type "x-ref".
+    /// @param target The referenced object; only its id is read.
+    /// @param key UTF-8, copied up to its first NUL.
+    /// @param value UTF-8, copied up to its first NUL.
+    /// @return This object, for chained calls.
     DesignObject &addReferenceMetadata(DesignObject const &target, UTF8String const &key,
                                        UTF8String const &value);
-    /// Adds `key: value` to the relationship of `target` in the entry of
-    /// `type`; does nothing unless `target` is referenced there.
+    /// @brief Adds `key: value` to the relationship of @p target in the entry
+    /// of @p type.
+    ///
+    /// The first pair for a target makes its relationship, at the end of the
+    /// entry's relationships; later pairs are appended to it, a key given
+    /// twice standing twice. Does nothing unless @p target is referenced
+    /// under @p type: the pair is dropped, also when the target is
+    /// referenced under another type.
+    /// @param type The reference type, compared byte for byte.
+    /// @param target The referenced object; only its id is read.
+    /// @param key UTF-8, copied up to its first NUL.
+    /// @param value UTF-8, copied up to its first NUL.
+    /// @return This object, for chained calls.
     DesignObject &addReferenceMetadata(UTF8String const &type, DesignObject const &target,
                                        UTF8String const &key, UTF8String const &value);
 

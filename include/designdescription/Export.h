@@ -2,8 +2,11 @@
 #define DESIGNDESCRIPTION_EXPORT_H
 
 // One macro marks every exported class. The build of the library itself
-// defines DESIGNDESCRIPTION_BUILDING; everyone else imports.
-#if defined(_WIN32)
+// defines DESIGNDESCRIPTION_BUILDING; everyone else imports. With the static
+// library everyone sees DESIGNDESCRIPTION_STATIC, and nothing is imported.
+#if defined(DESIGNDESCRIPTION_STATIC)
+#  define DESIGNDESCRIPTION_EXPORT
+#elif defined(_WIN32)
 #  if defined(DESIGNDESCRIPTION_BUILDING)
 #    define DESIGNDESCRIPTION_EXPORT __declspec(dllexport)
 #  else

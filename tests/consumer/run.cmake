@@ -1,43 +1,24 @@
-# Configures, builds and runs the consumer project in both ways a host
-# takes the library in, and checks the document it writes.
-foreach(mode subdirectory package)
-    set(build ${WORK_DIR}/${mode})
-    file(REMOVE_RECURSE ${build})
-    set(args -DCONSUME=${mode})
-    if(mode STREQUAL "subdirectory")
-        list(APPEND args -DDESIGNDESCRIPTION_SOURCE_DIR=${SOURCE_DIR})
-    else()
-        set(prefix ${WORK_DIR}/prefix)
-        file(REMOVE_RECURSE ${prefix} ${WORK_DIR}/library)
-        execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/library -G ${GENERATOR}
-                                -DBUILD_TESTING=OFF -DDESIGNDESCRIPTION_BUILD_EXAMPLES=OFF
-                                -DCMAKE_INSTALL_PREFIX=${prefix}
-                        RESULT_VARIABLE failed)
-        if(NOT failed)
-            execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/library --target install
-                            RESULT_VARIABLE failed)
-        endif()
-        if(failed)
-            message(FATAL_ERROR "installing the library failed")
-        endif()
-        list(APPEND args -DCMAKE_PREFIX_PATH=${prefix})
-    endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${build} -G ${GENERATOR} ${args}
-                    RESULT_VARIABLE failed)
-    if(failed)
-        message(FATAL_ERROR "${mode}: configuring the consumer failed")
-    endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} RESULT_VARIABLE failed)
-    if(failed)
-        message(FATAL_ERROR "${mode}: building the consumer failed")
-    endif()
-    execute_process(COMMAND ${build}/consumer ${build}/out.json RESULT_VARIABLE failed)
-    if(failed)
-        message(FATAL_ERROR "${mode}: the consumer failed: ${failed}")
-    endif()
-    file(READ ${build}/out.json document)
-    if(NOT document MATCHES "^{\"name\":\"Velmarin Design Description\".*\"id\":\"consumer\".*\"displayName\":\"from a host\"")
-        message(FATAL_ERROR "${mode}: unexpected document: ${document}")
-    endif()
-    message(STATUS "${mode}: ok")
-endforeach()
+# Configures, builds and runs the consumer project, which takes the library
+# in with add_subdirectory, and checks the document it writes. Hosts of an
+# installed package are built by tests/install.
+set(build ${WORK_DIR}/subdirectory)
+file(REMOVE_RECURSE ${build})
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${build} -G ${GENERATOR}
+                        -DDESIGNDESCRIPTION_SOURCE_DIR=${SOURCE_DIR}
+                RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "configuring the consumer failed")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "building the consumer failed")
+endif()
+execute_process(COMMAND ${build}/consumer ${build}/out.json RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "the consumer failed: ${failed}")
+endif()
+file(READ ${build}/out.json document)
+if(NOT document MATCHES "^{\"name\":\"Velmarin Design Description\".*\"id\":\"consumer\".*\"displayName\":\"from a host\"")
+    message(FATAL_ERROR "unexpected document: ${document}")
+endif()
+message(STATUS "ok")

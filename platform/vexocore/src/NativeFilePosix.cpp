@@ -28,7 +28,9 @@ bool encodeUtf8(wchar_t const *path, std::string &out)
 {
     out.clear();
     for (; *path != L'\0'; ++path) {
-        auto const c = static_cast<std::uint32_t>(*path);
+        // wchar_t is no char: a negative value turns into one above U+10FFFF
+        // and is refused below.
+        auto const c = static_cast<std::uint32_t>(*path); // NOLINT(bugprone-signed-char-misuse)
         if (c > 0x10FFFFu || (c >= 0xD800u && c <= 0xDFFFu))
             return false;
         if (c < 0x80u) {

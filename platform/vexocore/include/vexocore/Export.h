@@ -2,8 +2,11 @@
 #define VEXOCORE_EXPORT_H
 
 // One macro marks every exported class. The build of the library itself
-// defines VEXOCORE_BUILDING; everyone else imports.
-#if defined(_WIN32)
+// defines VEXOCORE_BUILDING; everyone else imports. With the static
+// library everyone sees VEXOCORE_STATIC, and nothing is imported.
+#if defined(VEXOCORE_STATIC)
+#  define VEXOCORE_EXPORT
+#elif defined(_WIN32)
 #  if defined(VEXOCORE_BUILDING)
 #    define VEXOCORE_EXPORT __declspec(dllexport)
 #  else

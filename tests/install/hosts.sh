@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds host programs against the package installed under PREFIX, each as
+# a project of its own, and runs them: the example of examples/ once with
+# CMake's find_package and once with pkg-config, and the README's program
+# with pkg-config. Every document they write must pass the strict reader and
+# the schema. KIND says what is installed: "shared" libraries keep cJSON out
+# of the host's link and need no cJSON package; "static" ones bring it in.
+# Usage: hosts.sh PREFIX WORK_DIR shared|static
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+prefix=$1
+work=$2
+kind=$3
+cxx=${CXX:-c++}
+python=${DESIGNDESCRIPTION_PYTHON:-python3}
+
+fail() {
+    echo "hosts.sh ($kind): $*" >&2
+    exit 1
+}
+
+check_document() {
+    "$python" "$source_dir/tests/strict_json_check.py" "$1" "$source_dir/schema/design-description.schema.json" ||
+        fail "$1 is not a valid document"
+}
+
+# A shared build links the libraries by their sonames and never cJSON; a
+# static one needs neither library at run time.
+check_needed() {
+    local needed
+    needed=$(readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+    case $kind in
+    shared)
+        grep -qx 'libDesignDescription.so.0.1' <<<"$needed" || fail "$1 does not load libDesignDescription.so.0.1"
+        grep -qx 'libVexoCore.so.0.1' <<<"$needed" || fail "$1 does not load libVexoCore.so.0.1"
+        if grep -q cjson <<<"$needed"; then fail "$1 links cJSON itself"; fi
+        ;;
+    static)
+        if grep -qi -e designdescription -e vexocore <<<"$needed"; then fail "$1 loads a shared library of the package"; fi
+        ;;
+    esac
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+
+[ -f "$prefix/share/designdescription/design-description.schema.json" ] || fail "the schema is not installed"
+
+echo "== $kind: find_package"
+cmake -S "$source_dir/examples" -B "$work/find-package" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_COMPILER="$cxx" >"$work/find-package.log" || { cat "$work/find-package.log"; fail "configure"; }
+cmake --build "$work/find-package" || fail "build with find_package"
+# The package looks for cJSON only where the host's link needs it.
+if grep -q '^cJSON_DIR:' "$work/find-package/CMakeCache.txt"; then found_cjson=yes; else found_cjson=no; fi
+[ "$found_cjson" = "$([ "$kind" = static ] && echo yes || echo no)" ] ||
+    fail "find_package(DesignDescription) looked for cJSON: $found_cjson"
+check_needed "$work/find-package/bracket-assembly"
+"$work/find-package/bracket-assembly" "$work/find-package.json"
+check_document "$work/find-package.json"
+
+echo "== $kind: pkg-config"
+pc=$(find "$prefix" -maxdepth 4 -path '*/pkgconfig/designdescription.pc' | head -n 1)
+[ -n "$pc" ] || fail "no designdescription.pc under $prefix"
+export PKG_CONFIG_PATH=${pc%/*}
+static=()
+[ "$kind" = static ] && static=(--static)
+flags=$(pkg-config "${static[@]}" --cflags --libs designdescription)
+echo "pkg-config ${static[*]:+${static[*]} }--cflags --libs designdescription: $flags"
+if [ "$kind" = shared ] && grep -q cjson <<<"$flags"; then fail "pkg-config puts cJSON on the link line"; fi
+libdir=$(pkg-config --variable=libdir designdescription)
+sed -n '/^```cpp$/,/^```$/{/^```/d;p}' "$source_dir/README.md" >"$work/readme_host.cpp"
+grep -q 'int main' "$work/readme_host.cpp" || fail "the README has no host program"
+for program in bracket-assembly readme-host; do
+    case $program in
+    bracket-assembly) source=$source_dir/examples/bracket_assembly.cpp ;;
+    readme-host) source=$work/readme_host.cpp ;;
+    esac
+    # shellcheck disable=SC2086 # the flags are words
+    "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$source" $flags -o "$work/$program" ||
+        fail "build $program with pkg-config"
+    check_needed "$work/$program"
+    (cd "$work" && LD_LIBRARY_PATH=$libdir "./$program" "$work/$program.json")
+    check_document "$work/$program.json"
+done
+echo "hosts.sh ($kind): ok"
