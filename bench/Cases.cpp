@@ -235,9 +235,8 @@ int timeCase(CaseKey const &key, CaseSettings const &settings, int argc, char **
         std::string(shapeName(key.shape)) + "/" + std::to_string(key.count) + "/" + contenderName(key.contender);
     benchmark::internal::Benchmark *b = nullptr;
     if (key.contender == Contender::library) {
-        b = benchmark::RegisterBenchmark(name.c_str(), [&](benchmark::State &state) {
-            libraryCase(state, workload, settings);
-        });
+        b = benchmark::RegisterBenchmark(name.c_str(),
+                                         [&](benchmark::State &state) { libraryCase(state, workload, settings); });
         b->UseManualTime();
     } else {
         b = benchmark::RegisterBenchmark(name.c_str(), [&](benchmark::State &state) {
@@ -291,8 +290,7 @@ int timeCase(CaseKey const &key, CaseSettings const &settings, int argc, char **
     return 0;
 }
 
-bool parseTimeResult(std::string const &output, CaseResult &result, double &secondsPerRun,
-                     std::size_t &documentBytes)
+bool parseTimeResult(std::string const &output, CaseResult &result, double &secondsPerRun, std::size_t &documentBytes)
 {
     std::string const line = lastLineStarting(output, "RESULT ");
     if (line.empty())

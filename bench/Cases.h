@@ -28,8 +28,7 @@ int repetitionsFor(std::size_t count, bool quick);
 int timeCase(CaseKey const &key, CaseSettings const &settings, int argc, char **argv);
 // Reads the RESULT line back; false when there is none. `secondsPerRun` is
 // the wall time of one iteration, whatever the case measures.
-bool parseTimeResult(std::string const &output, CaseResult &result, double &secondsPerRun,
-                     std::size_t &documentBytes);
+bool parseTimeResult(std::string const &output, CaseResult &result, double &secondsPerRun, std::size_t &documentBytes);
 
 // Runs the case once after a small warm-up and prints "memory base_kb=...
 // hwm_kb=...". Also the entry point for profilers.

@@ -19,8 +19,7 @@ struct ChildResult {
 
 // Starts /proc/self/exe with `args` (argv[1] onwards) and waits for it;
 // `onLine`, when given, sees each line of its output as it comes.
-ChildResult runSelf(std::vector<std::string> const &args,
-                    std::function<void(std::string const &)> const &onLine = {});
+ChildResult runSelf(std::vector<std::string> const &args, std::function<void(std::string const &)> const &onLine = {});
 
 } // namespace bench
 

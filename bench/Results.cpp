@@ -129,8 +129,7 @@ void Results::writeMarkdown(std::ostream &out, RunInfo const &info) const
            "does not skew it. Every contender builds its tree from the same "
            "input, prints it and frees it; all outputs were checked byte for byte against the library's "
            "file at the smallest size of each shape.\n\n";
-    out << "- *DesignDescription in memory*: build, `toJson` to " << info.printTarget
-        << ", destroy.\n";
+    out << "- *DesignDescription in memory*: build, `toJson` to " << info.printTarget << ", destroy.\n";
     out << "- *DesignDescription to file*: build, `toJson` to " << info.fileTarget
         << " (whatever the library does to make it durable included), destroy.\n";
     out << "- *write(2)*: open, one write of the finished bytes, close, in the same folder as the "
@@ -160,8 +159,7 @@ void Results::writeMarkdown(std::ostream &out, RunInfo const &info) const
                                       Contender::rapidjsonWriter, Contender::write, Contender::writeFsync}) {
                 out << " | " << cell(find({s, n, c}), [&](CaseResult const &r) {
                     return milliseconds(r.milliseconds)
-                        + (c == Contender::cjson ? std::string()
-                                                 : roundRatio(r.cjsonRatio, r.milliseconds, reference));
+                        + (c == Contender::cjson ? std::string() : roundRatio(r.cjsonRatio, r.milliseconds, reference));
                 });
             }
             out << " | " << cell(lib, [&](CaseResult const &r) {
@@ -198,9 +196,9 @@ void Results::writeMarkdown(std::ostream &out, RunInfo const &info) const
             }
             out << " | " << milliseconds(lib->buildMs) << " | " << milliseconds(lib->printMs) << " | "
                 << milliseconds(lib->fileMs) << " | " << milliseconds(lib->destroyMs) << " | "
-                << milliseconds(lib->inMemoryMs) << " | " << number(mbPerSecond(bytes, lib->printMs), 0)
-                << " | " << number(mbPerSecond(bytes, lib->fileMs), 0) << " | "
-                << megabytes(lib->peakMegabytes) << ratio(lib->peakMegabytes, cjsonPeak(s, n)) << " |\n";
+                << milliseconds(lib->inMemoryMs) << " | " << number(mbPerSecond(bytes, lib->printMs), 0) << " | "
+                << number(mbPerSecond(bytes, lib->fileMs), 0) << " | " << megabytes(lib->peakMegabytes)
+                << ratio(lib->peakMegabytes, cjsonPeak(s, n)) << " |\n";
         }
     }
 
@@ -259,7 +257,8 @@ void Results::writeMarkdown(std::ostream &out, RunInfo const &info) const
         }
     }
 
-    out << "\n## Spread\n\nStandard deviation over mean of the repetitions within a round, median over the rounds, in percent. A large one "
+    out << "\n## Spread\n\nStandard deviation over mean of the repetitions within a round, median over the rounds, in "
+           "percent. A large one "
            "means the machine was busy, or that the allocator's state changed between repetitions: a tree of "
            "many small mallocs gets slower to build, print and free as the free lists hand out ever more "
            "scattered memory; the more allocations per member, the more exposed.\n\n";
@@ -276,9 +275,7 @@ void Results::writeMarkdown(std::ostream &out, RunInfo const &info) const
                 continue;
             out << "| " << shapeName(s) << " | " << n;
             for (Contender const c : allContenders) {
-                out << " | " << cell(find({s, n, c}), [&](CaseResult const &r) {
-                    return number(r.cv * 100, 1) + "%";
-                });
+                out << " | " << cell(find({s, n, c}), [&](CaseResult const &r) { return number(r.cv * 100, 1) + "%"; });
             }
             out << " |\n";
         }

@@ -75,10 +75,7 @@ public:
     CaseResult const *find(CaseKey const &key) const;
     std::map<CaseKey, CaseResult> const &cases() const { return m_cases; }
 
-    void setDocumentBytes(Shape shape, std::size_t count, std::size_t bytes)
-    {
-        m_bytes[{shape, count}] = bytes;
-    }
+    void setDocumentBytes(Shape shape, std::size_t count, std::size_t bytes) { m_bytes[{shape, count}] = bytes; }
     std::size_t documentBytes(Shape shape, std::size_t count) const;
 
     void writeMarkdown(std::ostream &out, RunInfo const &info) const;

@@ -76,10 +76,7 @@ public:
         }
     }
     // Index of the r-th target of object i.
-    std::size_t referenceTarget(std::size_t i, std::size_t r) const
-    {
-        return m_shape == Shape::chain ? i - 1 : r + 1;
-    }
+    std::size_t referenceTarget(std::size_t i, std::size_t r) const { return m_shape == Shape::chain ? i - 1 : r + 1; }
     // The one relationship pair of each reference.
     char const *relationshipKey() const { return m_shape == Shape::chain ? "joint" : "quantity"; }
     char const *relationshipValue(std::size_t i, std::size_t r) const;

@@ -309,8 +309,8 @@ bool checkShape(Shape shape, std::size_t count)
             std::cerr << "BYTE CHECK FAILED: write(2) to " << settings.writeFile << " failed\n";
             return false;
         }
-        ok = sameBytes(expected, readFile(settings.writeFile), sync ? "write(2)+fsync" : "write(2)", shape, count)
-            && ok;
+        ok =
+            sameBytes(expected, readFile(settings.writeFile), sync ? "write(2)+fsync" : "write(2)", shape, count) && ok;
     }
     if (ok)
         std::cout << "byte check " << shapeName(shape) << " at " << count << " objects: " << expected.size()
@@ -348,8 +348,8 @@ std::optional<std::string> overBudget(CaseKey const &key)
     std::snprintf(text, sizeof text,
                   "%s, %s, %zu objects: predicted %.0f s per run from %.3g s at %zu objects (time grows as "
                   "N^%.1f), over the budget of %g s (--budget)",
-                  contenderLabel(key.contender), shapeName(key.shape), key.count, predicted, last->second,
-                  last->first, exponent, options.budget);
+                  contenderLabel(key.contender), shapeName(key.shape), key.count, predicted, last->second, last->first,
+                  exponent, options.budget);
     return std::string(text);
 }
 
@@ -498,8 +498,8 @@ void measureMemory(Results &results)
     }
     double const limitMb = std::max(1024.0, meminfoKilobytes("MemAvailable") / 1024.0 / 2);
     unsigned const maxRunning = std::max(1u, std::min(8u, std::thread::hardware_concurrency() / 2));
-    std::cout << "peak memory: " << jobs.size() << " child processes, up to " << maxRunning
-              << " at a time within " << static_cast<long>(limitMb) << " MB\n"
+    std::cout << "peak memory: " << jobs.size() << " child processes, up to " << maxRunning << " at a time within "
+              << static_cast<long>(limitMb) << " MB\n"
               << std::flush;
 
     std::mutex mutex;
@@ -509,9 +509,8 @@ void measureMemory(Results &results)
     std::vector<std::thread> threads;
     for (Job const &job : jobs) {
         std::unique_lock<std::mutex> lock(mutex);
-        finished.wait(lock, [&] {
-            return running == 0 || (running < maxRunning && reservedMb + job.estimateMb <= limitMb);
-        });
+        finished.wait(lock,
+                      [&] { return running == 0 || (running < maxRunning && reservedMb + job.estimateMb <= limitMb); });
         ++running;
         reservedMb += job.estimateMb;
         threads.emplace_back([&, job] {
@@ -563,9 +562,8 @@ std::string versionsLine()
 {
     std::ostringstream line;
     line << "DesignDescription " << DESIGNDESCRIPTION_BENCH_LIBRARY_VERSION << " (shared library), cJSON "
-         << cJSON_Version() << ", nlohmann/json " << NLOHMANN_JSON_VERSION_MAJOR << "."
-         << NLOHMANN_JSON_VERSION_MINOR << "." << NLOHMANN_JSON_VERSION_PATCH << ", RapidJSON "
-         << RAPIDJSON_VERSION_STRING
+         << cJSON_Version() << ", nlohmann/json " << NLOHMANN_JSON_VERSION_MAJOR << "." << NLOHMANN_JSON_VERSION_MINOR
+         << "." << NLOHMANN_JSON_VERSION_PATCH << ", RapidJSON " << RAPIDJSON_VERSION_STRING
 #if defined(RAPIDJSON_SSE2)
          << " (SSE2)"
 #endif

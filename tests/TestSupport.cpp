@@ -46,8 +46,7 @@ std::string write(velmarin::quillmesh::designdescription::DesignDescription &des
     if (!written)
         return std::string();
     std::string const check = std::string("\"") + DESIGNDESCRIPTION_TEST_PYTHON + "\" \""
-        + DESIGNDESCRIPTION_TEST_JSON_CHECK + "\" \"" + path.string() + "\" \"" + DESIGNDESCRIPTION_TEST_SCHEMA
-        + "\"";
+        + DESIGNDESCRIPTION_TEST_JSON_CHECK + "\" \"" + path.string() + "\" \"" + DESIGNDESCRIPTION_TEST_SCHEMA + "\"";
     EXPECT_EQ(std::system(check.c_str()), 0) << "the strict JSON reader or the schema disagrees: " << check;
     return readFile(path);
 }
@@ -72,7 +71,8 @@ std::string graphsOf(std::string const &document)
 {
     std::string const before = defaultBeforeGraphs;
     std::string const after = afterGraphs;
-    bool const framed = document.size() >= before.size() + after.size() && document.compare(0, before.size(), before) == 0
+    bool const framed = document.size() >= before.size() + after.size()
+        && document.compare(0, before.size(), before) == 0
         && document.compare(document.size() - after.size(), after.size(), after) == 0;
     EXPECT_TRUE(framed) << document;
     if (!framed)

@@ -55,10 +55,10 @@ TEST(UTF8Decode, DecodesEveryLengthOfSequence)
         {"\xC3\xA9", std::wstring(1, wchar_t(0xE9))},
         {"\xE2\x82\xAC", std::wstring(1, wchar_t(0x20AC))},
         {"\xEF\xBF\xBF", std::wstring(1, wchar_t(0xFFFF))},
-        {"\xF0\x9F\x92\xA1", sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xD83D), wchar_t(0xDCA1)}
-                                                   : std::wstring(1, wchar_t(0x1F4A1))},
-        {"\xF4\x8F\xBF\xBF", sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xDBFF), wchar_t(0xDFFF)}
-                                                   : std::wstring(1, wchar_t(0x10FFFF))},
+        {"\xF0\x9F\x92\xA1",
+         sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xD83D), wchar_t(0xDCA1)} : std::wstring(1, wchar_t(0x1F4A1))},
+        {"\xF4\x8F\xBF\xBF",
+         sizeof(wchar_t) == 2 ? std::wstring{wchar_t(0xDBFF), wchar_t(0xDFFF)} : std::wstring(1, wchar_t(0x10FFFF))},
         {"a\xC3\xA9z", std::wstring{L'a', wchar_t(0xE9), L'z'}},
     };
     for (Case const &c : cases)
@@ -68,12 +68,26 @@ TEST(UTF8Decode, DecodesEveryLengthOfSequence)
 TEST(UTF8Decode, GivesTheEmptyTextForAnythingThatIsNotUtf8)
 {
     char const *const invalid[] = {
-        "\x80", "a\xBF", "\xC3", "\xC3(", "\xE2\x82", "\xF0\x9F\x92", "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF",
-        "\xF0\x8F\xBF\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFE", "\xFF",
+        "\x80",
+        "a\xBF",
+        "\xC3",
+        "\xC3(",
+        "\xE2\x82",
+        "\xF0\x9F\x92",
+        "\xC0\x80",
+        "\xC1\xBF",
+        "\xE0\x9F\xBF",
+        "\xF0\x8F\xBF\xBF",
+        "\xED\xA0\x80",
+        "\xED\xBF\xBF",
+        "\xF4\x90\x80\x80",
+        "\xF8\x88\x80\x80\x80",
+        "\xFE",
+        "\xFF",
     };
     for (char const *text : invalid)
-        EXPECT_STREQ(StringAlgorithm::UTF8Decode(text).value(), L"") << static_cast<unsigned>(
-            static_cast<unsigned char>(text[0]));
+        EXPECT_STREQ(StringAlgorithm::UTF8Decode(text).value(), L"")
+            << static_cast<unsigned>(static_cast<unsigned char>(text[0]));
     EXPECT_STREQ(StringAlgorithm::UTF8Decode(nullptr).value(), L"");
 }
 
@@ -84,7 +98,8 @@ TEST(FileDataWriteStream, SmallAndLargeWritesReachTheFileInOrder)
     std::string expected;
     FileDataWriteStream stream(path.wstring().c_str(), 16);
     ASSERT_TRUE(stream.openForWrite());
-    std::string const pieces[] = {"abc", std::string(15, 'b'), std::string(16, 'c'), "d", std::string(100000, 'e'), "f"};
+    std::string const pieces[] = {"abc", std::string(15, 'b'),     std::string(16, 'c'),
+                                  "d",   std::string(100000, 'e'), "f"};
     for (std::string const &piece : pieces) {
         EXPECT_EQ(stream.write(piece.data(), piece.size()), piece.size());
         expected += piece;

@@ -80,8 +80,11 @@ TEST(ExampleDocument, IsWrittenByteForByteOnAFreshLibrary)
     dd::DesignDescription d;
     d.id("design-42").name("Bracket assembly").currentVersion("2");
     g.creatingService("modeler");
-    a.relativePath("parts/bracket.step").displayName("Bracket").contentType("model/step").version(3).metadata(
-        "material", "steel");
+    a.relativePath("parts/bracket.step")
+        .displayName("Bracket")
+        .contentType("model/step")
+        .version(3)
+        .metadata("material", "steel");
     b.relativePath("parts/bolt.step").displayName("Bolt M8").contentType("model/step");
     a.reference(b).addReferenceMetadata(b, "quantity", "4");
     g.designObject(a).designObject(b).rootDesignObject(a);
@@ -114,7 +117,8 @@ TEST(Fragments, FreshGraphAndFreshObjectPrintTheirDefaults)
     holding.designObject(first);
     description.designGraph(empty).designGraph(holding);
     std::string const graphs = maskDates(graphsOf(write(description)));
-    EXPECT_EQ(graphs, std::string(freshGraph) + ","
+    EXPECT_EQ(graphs,
+              std::string(freshGraph) + ","
                   + replaced(freshGraph, R"("designObjects":[])", R"("designObjects":[)" + freshObject(1) + "]"));
 }
 
@@ -136,9 +140,13 @@ TEST(Escapes, TextsPrintWithTheEscapeTable)
         std::string printed;
     };
     std::vector<Case> cases = {
-        {"a\"b\\c\n\t\x01/\xC3\xA9", R"("a\"b\\c\n\t\u0001/)" "\xC3\xA9\""},
+        {"a\"b\\c\n\t\x01/\xC3\xA9",
+         R"("a\"b\\c\n\t\u0001/)"
+         "\xC3\xA9\""},
         {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
-        {"\x1b\x1f\x7f", R"("\u001b\u001f)" "\x7f\""},
+        {"\x1b\x1f\x7f",
+         R"("\u001b\u001f)"
+         "\x7f\""},
         {"", R"("")"},
         // Bytes from 0x80 up are copied whether or not they form valid UTF-8.
         {"\x80\xff\xC3", "\"\x80\xff\xC3\""},
@@ -166,8 +174,7 @@ TEST(Escapes, TextsPrintWithTheEscapeTable)
         std::string const printed = objectAlone(object);
         std::string const pair = c.printed + ":" + c.printed + R"(,"k":)" + c.printed;
         EXPECT_NE(printed.find(R"("metadata":{)" + pair + "}}"), std::string::npos) << printed;
-        EXPECT_NE(printed.find(R"("metadata":{)" + c.printed + R"(:"v","k":)" + c.printed + "}}]"),
-                  std::string::npos)
+        EXPECT_NE(printed.find(R"("metadata":{)" + c.printed + R"(:"v","k":)" + c.printed + "}}]"), std::string::npos)
             << printed;
     }
 }
@@ -180,9 +187,9 @@ TEST(Metadata, EscapesFallAnywhereInALongText)
         char byte;
         char const *printed;
     };
-    Byte const bytes[] = {{'\x01', "\\u0001"}, {'\b', "\\b"},  {'\x1f', "\\u001f"}, {'"', "\\\""},
-                          {'\\', "\\\\"},  {' ', " "},      {'!', "!"},           {'#', "#"},
-                          {'\x7f', "\x7f"},   {'\x80', "\x80"}, {'\xff', "\xff"}};
+    Byte const bytes[] = {{'\x01', "\\u0001"}, {'\b', "\\b"},    {'\x1f', "\\u001f"}, {'"', "\\\""},
+                          {'\\', "\\\\"},      {' ', " "},       {'!', "!"},          {'#', "#"},
+                          {'\x7f', "\x7f"},    {'\x80', "\x80"}, {'\xff', "\xff"}};
     dd::DesignObject object;
     std::string expected;
     for (Byte const &b : bytes) {
@@ -216,9 +223,8 @@ TEST(Escapes, TextStopsAtItsFirstNulAndMetadataKeysEscapeToo)
 {
     dd::DesignObject object;
     object.displayName(std::string("cut\0off", 7).c_str()).metadata("k\"ey", "v\nal");
-    std::string const expected =
-        replaced(replaced(freshObject(1), R"("displayName":"")", R"("displayName":"cut")"), R"("metadata":{})",
-                 R"("metadata":{"k\"ey":"v\nal"})");
+    std::string const expected = replaced(replaced(freshObject(1), R"("displayName":"")", R"("displayName":"cut")"),
+                                          R"("metadata":{})", R"("metadata":{"k\"ey":"v\nal"})");
     EXPECT_EQ(objectAlone(object), expected);
 }
 
@@ -247,7 +253,8 @@ TEST(Setters, RepeatedTextSetterKeepsTheMemberInPlaceWithTheLastValue)
             << c.member;
     }
 
-    using DescriptionSetter = dd::DesignDescription &(dd::DesignDescription::*)(dd::DesignDescription::UTF8String const &);
+    using DescriptionSetter =
+        dd::DesignDescription &(dd::DesignDescription::*)(dd::DesignDescription::UTF8String const &);
     struct DescriptionCase {
         char const *member;
         char const *initial;
@@ -300,8 +307,9 @@ TEST(Metadata, KeyGivenTwiceStandsTwiceInCallOrder)
 {
     dd::DesignObject object;
     object.metadata("material", "steel").metadata("material", "brass").metadata("", "");
-    EXPECT_EQ(objectAlone(object), replaced(freshObject(1), R"("metadata":{})",
-                                            R"("metadata":{"material":"steel","material":"brass","":""})"));
+    EXPECT_EQ(
+        objectAlone(object),
+        replaced(freshObject(1), R"("metadata":{})", R"("metadata":{"material":"steel","material":"brass","":""})"));
 }
 
 TEST(Attaching, ChangesThroughHandlesAfterAttachingShowInTheDocument)
@@ -358,16 +366,20 @@ TEST(Attaching, GraphsAndObjectsKeepCallOrderAndRootIdsNameObjectsOnly)
     dd::DesignGraph a;
     dd::DesignGraph b;
     dd::DesignGraph c;
-    a.creatingService("A").designObject(two).designObject(one).rootDesignObject(one).rootDesignObject(listedOnly)
+    a.creatingService("A")
+        .designObject(two)
+        .designObject(one)
+        .rootDesignObject(one)
+        .rootDesignObject(listedOnly)
         .rootDesignObject(one);
     b.creatingService("B");
     c.creatingService("C");
     description.designGraph(a).designGraph(b).designGraph(c);
 
-    std::string const expectedA = replaced(
-        replaced(replaced(freshGraph, R"("creatingService":"")", R"("creatingService":"A")"), R"("rootIds":[])",
-                 R"("rootIds":[1,3,1])"),
-        R"("designObjects":[])", R"("designObjects":[)" + freshObject(2) + "," + freshObject(1) + "]");
+    std::string const expectedA =
+        replaced(replaced(replaced(freshGraph, R"("creatingService":"")", R"("creatingService":"A")"),
+                          R"("rootIds":[])", R"("rootIds":[1,3,1])"),
+                 R"("designObjects":[])", R"("designObjects":[)" + freshObject(2) + "," + freshObject(1) + "]");
     EXPECT_EQ(maskDates(graphsOf(write(description))),
               expectedA + "," + replaced(freshGraph, R"("creatingService":"")", R"("creatingService":"B")") + ","
                   + replaced(freshGraph, R"("creatingService":"")", R"("creatingService":"C")"));

@@ -218,7 +218,8 @@ std::string snapshot(Context &context)
 
 Step makeDescription()
 {
-    return {"DesignDescription()", [](Context &c) { c.descriptions.push_back(std::make_unique<dd::DesignDescription>()); }};
+    return {"DesignDescription()",
+            [](Context &c) { c.descriptions.push_back(std::make_unique<dd::DesignDescription>()); }};
 }
 Step makeGraph()
 {
@@ -283,8 +284,8 @@ struct Sweep {
 // One run of the steps with the failAt-th allocation failing (and, with
 // failAfter, all after it). Returns false once no allocation failed, that
 // is, when failAt is past the last allocation of the steps.
-bool runOnce(std::vector<Step> const &steps, std::vector<std::string> const &states, long long failAt,
-             bool failAfter, Sweep &sweep)
+bool runOnce(std::vector<Step> const &steps, std::vector<std::string> const &states, long long failAt, bool failAfter,
+             Sweep &sweep)
 {
     long long const liveBefore = fault::live;
     bool failed = false;
@@ -316,9 +317,11 @@ bool runOnce(std::vector<Step> const &steps, std::vector<std::string> const &sta
             if (!none && !full) {
                 fault::Paused paused;
                 ++sweep.unsound;
-                ADD_FAILURE() << "allocation " << failAt << (failAfter ? " on" : "") << " failing in step " << i
-                              << " (" << steps[i].what << ") left a state that is neither before nor after it:\n"
-                              << state << "\nbefore:\n" << states[i] << "\nafter:\n" << states[i + 1];
+                ADD_FAILURE() << "allocation " << failAt << (failAfter ? " on" : "") << " failing in step " << i << " ("
+                              << steps[i].what << ") left a state that is neither before nor after it:\n"
+                              << state << "\nbefore:\n"
+                              << states[i] << "\nafter:\n"
+                              << states[i + 1];
             } else {
                 // What was not done is done again, and the rest must give the
                 // same document as a run without failures.
@@ -330,7 +333,8 @@ bool runOnce(std::vector<Step> const &steps, std::vector<std::string> const &sta
                     ++sweep.unsound;
                     ADD_FAILURE() << "after allocation " << failAt << (failAfter ? " on" : "") << " failed in step "
                                   << i << " (" << steps[i].what << "), finishing the work gave\n"
-                                  << final << "\ninstead of\n" << states.back();
+                                  << final << "\ninstead of\n"
+                                  << states.back();
                 }
             }
         }
@@ -369,7 +373,8 @@ void sweep(char const *name, std::vector<Step> const &steps)
         while (runOnce(steps, states, k, failAfter, result))
             ++k;
         result.allocations = k - 1;
-        std::cout << name << (failAfter ? ", every allocation from the k-th on failing: " : ", the k-th allocation failing: ")
+        std::cout << name
+                  << (failAfter ? ", every allocation from the k-th on failing: " : ", the k-th allocation failing: ")
                   << result.allocations << " allocation points swept, " << result.unsound << " unsound, "
                   << result.leaks << " leaking\n";
         EXPECT_GT(result.allocations, 0);
@@ -460,9 +465,11 @@ TEST(FaultInjection, ReferencesWithRelationships)
               {"reference new entry", [](Context &c) { c.o(0).reference(c.o(1)); }},
               {"reference existing entry", [](Context &c) { c.o(0).reference(c.o(2)); }},
               {"reference typed", [](Context &c) { c.o(0).reference("part-of", c.o(1)); }},
-              {"metadata creating relationships", [](Context &c) { c.o(0).addReferenceMetadata(c.o(1), "quantity", "4"); }},
+              {"metadata creating relationships",
+               [](Context &c) { c.o(0).addReferenceMetadata(c.o(1), "quantity", "4"); }},
               {"metadata into a relationship", [](Context &c) { c.o(0).addReferenceMetadata(c.o(1), "unit", "pcs"); }},
-              {"metadata appending a relationship", [](Context &c) { c.o(0).addReferenceMetadata(c.o(2), "quantity", "1"); }},
+              {"metadata appending a relationship",
+               [](Context &c) { c.o(0).addReferenceMetadata(c.o(2), "quantity", "1"); }},
               {"typed metadata", [](Context &c) { c.o(0).addReferenceMetadata("part-of", c.o(1), "k", "v"); }},
               {"metadata dropped", [](Context &c) { c.o(0).addReferenceMetadata("none", c.o(1), "k", "v"); }},
               {"reference after relationships", [](Context &c) { c.o(0).reference(c.o(0)); }},

@@ -24,7 +24,9 @@ namespace {
 // A description whose document has non-ASCII texts and some length.
 void fill(dd::DesignDescription &description, dd::DesignGraph &graph, dd::DesignObject &object)
 {
-    description.id("d\xC3\xA9sign").name("Stra\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x92\xA1");
+    description.id("d\xC3\xA9sign")
+        .name("Stra\xC3\x9F"
+              "e \xE2\x82\xAC \xF0\x9F\x92\xA1");
     object.displayName("\xE6\x97\xA5\xE6\x9C\xAC").metadata("k", "v");
     graph.designObject(object).rootDesignObject(object);
     description.designGraph(graph);
@@ -77,7 +79,9 @@ TEST(ToJson, WritesExactlyTheTextBytesAndTheSameBytesTwice)
     EXPECT_EQ(fs::file_size(dir / "one.json"), one.size());
     EXPECT_EQ(one.front(), '{');
     EXPECT_EQ(one.back(), '}');
-    EXPECT_NE(one.find("\"name\":\"Stra\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x92\xA1\""), std::string::npos);
+    EXPECT_NE(one.find("\"name\":\"Stra\xC3\x9F"
+                       "e \xE2\x82\xAC \xF0\x9F\x92\xA1\""),
+              std::string::npos);
 }
 
 TEST(ToJson, ReplacesTheWholeOfALongerExistingFile)
@@ -99,7 +103,8 @@ TEST(ToJson, ReplacesTheWholeOfALongerExistingFile)
 TEST(ToJson, NonAsciiPathReachesTheFileSystemAsItsUtf8Name)
 {
     TempDir dir;
-    std::string const name = "Gr\xC3\xBC\xC3\x9F" "e-\xCE\xA9-\xE2\x82\xAC-\xF0\x9F\x92\xA1.json";
+    std::string const name = "Gr\xC3\xBC\xC3\x9F"
+                             "e-\xCE\xA9-\xE2\x82\xAC-\xF0\x9F\x92\xA1.json";
     dd::DesignDescription description;
     ASSERT_TRUE(description.toJson((dir.path().string() + "/" + name).c_str()));
     ASSERT_EQ(entriesIn(dir.path()), 1u);
@@ -115,12 +120,9 @@ TEST(ToJson, PathThatIsNotValidUtf8FailsAndCreatesNoFile)
         char const *name;
     };
     Case const cases[] = {
-        {"a stray continuation byte", "bad\x80.json"},
-        {"a byte that never occurs", "bad\xFF.json"},
-        {"a truncated sequence", "bad\xC3.json"},
-        {"an overlong form of '/'", "bad\xC0\xAF.json"},
-        {"a surrogate", "bad\xED\xA0\x80.json"},
-        {"a code point above U+10FFFF", "bad\xF4\x90\x80\x80.json"},
+        {"a stray continuation byte", "bad\x80.json"}, {"a byte that never occurs", "bad\xFF.json"},
+        {"a truncated sequence", "bad\xC3.json"},      {"an overlong form of '/'", "bad\xC0\xAF.json"},
+        {"a surrogate", "bad\xED\xA0\x80.json"},       {"a code point above U+10FFFF", "bad\xF4\x90\x80\x80.json"},
     };
     TempDir dir;
     dd::DesignDescription description;

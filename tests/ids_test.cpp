@@ -19,7 +19,9 @@ using namespace testsupport;
 TEST(IdSequence, ObjectsTakeIdsInConstructionOrderAndOnlyObjectsUseThemUp)
 {
     dd::DesignObject first;
-    { dd::DesignObject neverAttached; }
+    {
+        dd::DesignObject neverAttached;
+    }
     auto otherDescription = std::make_unique<dd::DesignDescription>();
     auto otherGraph = std::make_unique<dd::DesignGraph>();
     dd::DesignObject third;

@@ -20,8 +20,8 @@ using namespace testsupport;
 
 namespace {
 
-using Operations = std::function<void(dd::DesignObject &a, dd::DesignObject &t1, dd::DesignObject &t2,
-                                      dd::DesignObject &t3)>;
+using Operations =
+    std::function<void(dd::DesignObject &a, dd::DesignObject &t1, dd::DesignObject &t2, dd::DesignObject &t3)>;
 
 struct Case {
     char const *what;
@@ -96,8 +96,8 @@ TEST(References, BuildOneEntryPerTypeAndOneRelationshipPerTarget)
          R"([{"type":"q\"t","ids":[$1]}])"},
         {"an object may reference itself", [](O &a, O &, O &, O &) { a.reference(a); },
          R"([{"type":"x-ref","ids":[$a]}])"},
-        {"metadata without references is dropped",
-         [](O &a, O &t1, O &, O &) { a.addReferenceMetadata(t1, "k", "v"); }, "[]"},
+        {"metadata without references is dropped", [](O &a, O &t1, O &, O &) { a.addReferenceMetadata(t1, "k", "v"); },
+         "[]"},
         {"metadata under another type is dropped",
          [](O &a, O &t1, O &, O &) { a.reference("other", t1).addReferenceMetadata(t1, "k", "v"); },
          R"([{"type":"other","ids":[$1]}])"},
@@ -119,17 +119,14 @@ TEST(References, BuildOneEntryPerTypeAndOneRelationshipPerTarget)
          R"([{"type":"x-ref","ids":[$1,$2],"relationships":[{"id":$2,"metadata":{"k":"2"}},)"
          R"({"id":$1,"metadata":{"k":"1"}}]}])"},
         {"a reference after relationships grows ids in place",
-         [](O &a, O &t1, O &t2, O &) {
-             a.reference(t1).addReferenceMetadata(t1, "k", "v").reference(t2);
-         },
+         [](O &a, O &t1, O &t2, O &) { a.reference(t1).addReferenceMetadata(t1, "k", "v").reference(t2); },
          R"([{"type":"x-ref","ids":[$1,$2],"relationships":[{"id":$1,"metadata":{"k":"v"}}]}])"},
         {"typed metadata selects its own entry",
          [](O &a, O &t1, O &, O &t3) {
              a.reference("A", t1).reference("B", t1).reference("B", t3).addReferenceMetadata("B", t1, "k", "v");
          },
          R"([{"type":"A","ids":[$1]},{"type":"B","ids":[$1,$3],"relationships":[{"id":$1,"metadata":{"k":"v"}}]}])"},
-        {"a self reference takes metadata",
-         [](O &a, O &, O &, O &) { a.reference(a).addReferenceMetadata(a, "", ""); },
+        {"a self reference takes metadata", [](O &a, O &, O &, O &) { a.reference(a).addReferenceMetadata(a, "", ""); },
          R"([{"type":"x-ref","ids":[$a],"relationships":[{"id":$a,"metadata":{"":""}}]}])"},
     };
     for (Case const &c : cases)
@@ -186,8 +183,8 @@ TEST(References, ManyTargetsAndTypesKeepCallOrderAndOneRelationshipPerTarget)
     expected += R"(],"relationships":[)";
     for (int i = targetCount - 1; i >= 0; i -= 3) {
         expected += (i == targetCount - 1 ? "" : ",") + std::string(R"({"id":)") + std::to_string(2 + i)
-            + R"(,"metadata":{"n":")" + std::to_string(i) + '"' + ((targetCount - 1 - i) % 6 == 0 ? R"(,"again":"1")" : "")
-            + "}}";
+            + R"(,"metadata":{"n":")" + std::to_string(i) + '"'
+            + ((targetCount - 1 - i) % 6 == 0 ? R"(,"again":"1")" : "") + "}}";
     }
     expected += "]}";
     for (int t = 0; t < typeCount; ++t) {
@@ -220,8 +217,9 @@ TEST(References, ObjectFreedWithAnUnattachedGraphIsStillNamedByItsId)
     description.designGraph(graph);
     std::string const graphs = graphsOf(write(description));
     EXPECT_NE(graphs.find(R"("rootIds":[2],)"), std::string::npos) << graphs;
-    EXPECT_NE(graphs.find(R"("references":[{"type":"x-ref","ids":[2],"relationships":[{"id":2,"metadata":{"k":"v"}}]}])"),
-              std::string::npos)
+    EXPECT_NE(
+        graphs.find(R"("references":[{"type":"x-ref","ids":[2],"relationships":[{"id":2,"metadata":{"k":"v"}}]}])"),
+        std::string::npos)
         << graphs;
     EXPECT_EQ(graphs.find(R"({"id":2,"version")"), std::string::npos) << "the freed object was attached again";
 }

@@ -82,7 +82,10 @@ bool writeThrough(std::string const &path, std::string const &bytes, std::size_t
 
 class UmaskScope {
 public:
-    explicit UmaskScope(mode_t mask) : m_old(::umask(mask)) {}
+    explicit UmaskScope(mode_t mask)
+        : m_old(::umask(mask))
+    {
+    }
     ~UmaskScope() { ::umask(m_old); }
 
 private:
@@ -253,7 +256,8 @@ TEST(FileDataWriteStreamReplace, LengthsAtTheLimitsAndABareNameWork)
         {"a name in the current folder", "document.json", true},
     };
     for (Case const &c : cases) {
-        std::string const path = c.name.empty() ? paddedPath(dir.path(), "document.json", 4095) : (dir / c.name).string();
+        std::string const path =
+            c.name.empty() ? paddedPath(dir.path(), "document.json", 4095) : (dir / c.name).string();
         std::string const name = c.name.empty() ? "document.json" : c.name;
         for (bool const replacing : {false, true}) {
             std::string const what = std::string(c.what) + (replacing ? ", replacing" : ", new");

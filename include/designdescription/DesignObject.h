@@ -117,8 +117,7 @@ public:
     /// @param key UTF-8, copied up to its first NUL.
     /// @param value UTF-8, copied up to its first NUL.
     /// @return This object, for chained calls.
-    DesignObject &addReferenceMetadata(DesignObject const &target, UTF8String const &key,
-                                       UTF8String const &value);
+    DesignObject &addReferenceMetadata(DesignObject const &target, UTF8String const &key, UTF8String const &value);
     /// @brief Adds `key: value` to the relationship of @p target in the entry
     /// of @p type.
     ///
@@ -132,8 +131,8 @@ public:
     /// @param key UTF-8, copied up to its first NUL.
     /// @param value UTF-8, copied up to its first NUL.
     /// @return This object, for chained calls.
-    DesignObject &addReferenceMetadata(UTF8String const &type, DesignObject const &target,
-                                       UTF8String const &key, UTF8String const &value);
+    DesignObject &addReferenceMetadata(UTF8String const &type, DesignObject const &target, UTF8String const &key,
+                                       UTF8String const &value);
 
 private:
     friend class DesignGraph;

@@ -13,8 +13,7 @@ namespace {
 core::io::FileDataWriteStream openStream(core::string::UTF8String const &path)
 {
     char const *const utf8 = path;
-    return core::io::FileDataWriteStream(core::string::StringAlgorithm::UTF8Decode(utf8).value(),
-                                         streamBufferSize);
+    return core::io::FileDataWriteStream(core::string::StringAlgorithm::UTF8Decode(utf8).value(), streamBufferSize);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 // (the results of its add calls, constant names, references, raw nodes,
 // type bits above the low byte left alone).
 #if CJSON_VERSION_MAJOR != 1 || CJSON_VERSION_MINOR != 7 || CJSON_VERSION_PATCH < 15
-#error "cJSON 1.7.15 or a later 1.7 release is required"
+#  error "cJSON 1.7.15 or a later 1.7 release is required"
 #endif
 
 // Making, reading and linking the nodes of the document. Every function

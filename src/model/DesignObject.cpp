@@ -132,8 +132,8 @@ void DesignObject::Impl::reference(char const *type, Impl const &target)
     appendElement(m_references, entry.release());
 }
 
-void DesignObject::Impl::addReferenceMetadata(char const *type, Impl const &target,
-                                              UTF8String const &key, UTF8String const &value)
+void DesignObject::Impl::addReferenceMetadata(char const *type, Impl const &target, UTF8String const &key,
+                                              UTF8String const &value)
 {
     std::int32_t const targetId = target.id();
     detail::ReferenceEntry *const indexed = m_referenceIndex.find(type);

@@ -32,8 +32,7 @@ struct DESIGNDESCRIPTION_HIDDEN DesignObject::Impl {
     // Types are the caller's text, or the default type's literal without a
     // string made for it on every call.
     void reference(char const *type, Impl const &target);
-    void addReferenceMetadata(char const *type, Impl const &target, UTF8String const &key,
-                              UTF8String const &value);
+    void addReferenceMetadata(char const *type, Impl const &target, UTF8String const &key, UTF8String const &value);
 
     // The design object id. Kept beside the node, which holds the same
     // number for printing, so that naming an object as a target or root

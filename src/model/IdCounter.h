@@ -14,8 +14,7 @@ extern std::uint32_t designObjectIdCounter;
 inline std::int32_t nextDesignObjectId() noexcept
 {
     std::uint32_t const raw = designObjectIdCounter;
-    return raw <= 0x7FFFFFFFu ? static_cast<std::int32_t>(raw)
-                              : -static_cast<std::int32_t>(~raw) - 1;
+    return raw <= 0x7FFFFFFFu ? static_cast<std::int32_t>(raw) : -static_cast<std::int32_t>(~raw) - 1;
 }
 
 // Called once the object that took the id exists, so that a construction

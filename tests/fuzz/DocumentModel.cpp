@@ -185,13 +185,27 @@ private:
         for (char const c : s) {
             auto const byte = static_cast<unsigned char>(c);
             switch (byte) {
-            case '"': m_out += "\\\""; break;
-            case '\\': m_out += "\\\\"; break;
-            case 0x08: m_out += "\\b"; break;
-            case 0x0C: m_out += "\\f"; break;
-            case 0x0A: m_out += "\\n"; break;
-            case 0x0D: m_out += "\\r"; break;
-            case 0x09: m_out += "\\t"; break;
+            case '"':
+                m_out += "\\\"";
+                break;
+            case '\\':
+                m_out += "\\\\";
+                break;
+            case 0x08:
+                m_out += "\\b";
+                break;
+            case 0x0C:
+                m_out += "\\f";
+                break;
+            case 0x0A:
+                m_out += "\\n";
+                break;
+            case 0x0D:
+                m_out += "\\r";
+                break;
+            case 0x09:
+                m_out += "\\t";
+                break;
             default:
                 if (byte < 0x20) {
                     m_out += "\\u00";
@@ -240,8 +254,8 @@ bool isDate(std::string const &text)
     int const month = number(text, 5, 2);
     int const day = number(text, 8, 2);
     // 60 is a leap second.
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && number(text, 11, 2) <= 23
-        && number(text, 14, 2) <= 59 && number(text, 17, 2) <= 60;
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31 && number(text, 11, 2) <= 23 && number(text, 14, 2) <= 59
+        && number(text, 17, 2) <= 60;
 }
 
 std::string localNow()

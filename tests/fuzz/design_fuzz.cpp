@@ -49,12 +49,48 @@ constexpr int maxWrites = 12;
 // reference types a byte or a letter case away from "x-ref", NULs, every
 // escape, the document's own member names, valid and broken UTF-8.
 constexpr std::string_view notableTexts[] = {
-    ""sv, "x-ref"sv, "X-REF"sv, "x-Ref"sv, "x-ref "sv, " x-ref"sv, "x-re"sv, "x-refs"sv,
-    "x-ref\0tail"sv, "\0x-ref"sv, "part"sv, "Part"sv, "\""sv, "\\"sv, "\\\""sv, "\"\\/"sv,
-    "\b\f\n\r\t"sv, "\x01\x02\x1e\x1f"sv, "\x7f"sv, "a\x0b" "b\x1b[0m"sv, "\xc3\xa9t\xc3\xa9"sv,
-    "\xe2\x82\xac"sv, "\xf0\x9f\x94\xa9"sv, "\xff\xfe\xfd"sv, "\xc3"sv, "\xed\xa0\x80"sv, "\xc0\xaf"sv,
-    "\x80"sv, "id"sv, "ID"sv, "metadata"sv, "Metadata"sv, "type"sv, "ids"sv, "relationships"sv,
-    "creationDate"sv, "name"sv, "version"sv, "null"sv, "\\u0000"sv, "{\"a\":[1]}"sv,
+    ""sv,
+    "x-ref"sv,
+    "X-REF"sv,
+    "x-Ref"sv,
+    "x-ref "sv,
+    " x-ref"sv,
+    "x-re"sv,
+    "x-refs"sv,
+    "x-ref\0tail"sv,
+    "\0x-ref"sv,
+    "part"sv,
+    "Part"sv,
+    "\""sv,
+    "\\"sv,
+    "\\\""sv,
+    "\"\\/"sv,
+    "\b\f\n\r\t"sv,
+    "\x01\x02\x1e\x1f"sv,
+    "\x7f"sv,
+    "a\x0b"
+    "b\x1b[0m"sv,
+    "\xc3\xa9t\xc3\xa9"sv,
+    "\xe2\x82\xac"sv,
+    "\xf0\x9f\x94\xa9"sv,
+    "\xff\xfe\xfd"sv,
+    "\xc3"sv,
+    "\xed\xa0\x80"sv,
+    "\xc0\xaf"sv,
+    "\x80"sv,
+    "id"sv,
+    "ID"sv,
+    "metadata"sv,
+    "Metadata"sv,
+    "type"sv,
+    "ids"sv,
+    "relationships"sv,
+    "creationDate"sv,
+    "name"sv,
+    "version"sv,
+    "null"sv,
+    "\\u0000"sv,
+    "{\"a\":[1]}"sv,
 };
 constexpr std::size_t notableCount = sizeof notableTexts / sizeof notableTexts[0];
 
@@ -377,7 +413,8 @@ private:
                 return;
             GraphSlot &graph = m_graphs[g];
             ObjectSlot &object = m_objects[o];
-            trace("g" + std::to_string(g) + (root ? ".rootDesignObject(o" : ".designObject(o") + std::to_string(o) + ")");
+            trace("g" + std::to_string(g) + (root ? ".rootDesignObject(o" : ".designObject(o") + std::to_string(o)
+                  + ")");
             if (root) {
                 expectSelf(graph.handle->rootDesignObject(*object.handle), *graph.handle, "rootDesignObject");
                 graph.node->rootIds.push_back(object.node->id);
@@ -458,8 +495,9 @@ private:
             if (typed) {
                 trace("o" + std::to_string(o) + ".addReferenceMetadata(" + quoted(type) + ", o" + std::to_string(t)
                       + ", " + pair);
-                expectSelf(object.handle->addReferenceMetadata(type.c_str(), *target.handle, key.c_str(), value.c_str()),
-                           *object.handle, "addReferenceMetadata");
+                expectSelf(
+                    object.handle->addReferenceMetadata(type.c_str(), *target.handle, key.c_str(), value.c_str()),
+                    *object.handle, "addReferenceMetadata");
             } else {
                 trace("o" + std::to_string(o) + ".addReferenceMetadata(o" + std::to_string(t) + ", " + pair);
                 expectSelf(object.handle->addReferenceMetadata(*target.handle, key.c_str(), value.c_str()),

@@ -6,10 +6,10 @@
 #include <utility>
 
 #ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
+#  define WIN32_LEAN_AND_MEAN
 #endif
 #ifndef NOMINMAX
-#define NOMINMAX
+#  define NOMINMAX
 #endif
 #include <windows.h>
 
@@ -82,9 +82,9 @@ bool NativeFile::open()
     // Opening the target for writing without truncating it tells whether it
     // exists, what it is and that it may be written, and changes nothing in
     // it. A folder or a read-only file fails here.
-    HANDLE const existing = ::CreateFileW(m_path.c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE const existing =
+        ::CreateFileW(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     m_replace = existing != INVALID_HANDLE_VALUE;
     if (!m_replace && ::GetLastError() != ERROR_FILE_NOT_FOUND)
         return false;
