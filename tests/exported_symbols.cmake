@@ -1,23 +1,77 @@
-# Fails when a shared library defines a dynamic symbol outside the project's
+# Fails when a shared library exports a symbol outside the project's
 # namespaces: an instance of a standard template, a helper, a C function.
-foreach(library IN LISTS LIBRARIES)
-    execute_process(COMMAND ${NM} -D -C --defined-only ${library}
-                    OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+# Reads the dynamic symbols of ELF with NM, or the export table of a DLL
+# with OBJDUMP, its names demangled by CXXFILT.
+cmake_minimum_required(VERSION 3.25)
+
+# The demangled names of what the DLL exports; fails on an export without a
+# name, which no check by name would see.
+function(dll_exports library out)
+    execute_process(COMMAND ${OBJDUMP} -p ${library} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${OBJDUMP} failed on ${library}")
+    endif()
+    if(NOT headers MATCHES "Export Address Table[ \t]+([0-9a-fA-F]+)\n[ \t]*\\[Name Pointer/Ordinal\\] Table[ \t]+([0-9a-fA-F]+)")
+        message(FATAL_ERROR "${library} has no export table")
+    endif()
+    if(NOT CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2)
+        message(FATAL_ERROR "${library} exports by ordinal only: 0x${CMAKE_MATCH_1} exports, 0x${CMAKE_MATCH_2} names")
+    endif()
+    math(EXPR count "0x${CMAKE_MATCH_2}")
+    # The names follow "[Ordinal/Name Pointer] Table", one "[ n] name" a line,
+    # up to an empty line.
+    string(REGEX REPLACE ".*\\[Ordinal/Name Pointer\\] Table\n" "" table "${headers}")
+    string(REGEX REPLACE "\n\n.*" "" table "${table}")
+    string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" entries "${table}")
+    list(TRANSFORM entries REPLACE "^\\[ *[0-9]+\\] " "")
+    list(LENGTH entries listed)
+    if(NOT listed EQUAL count)
+        message(FATAL_ERROR "${library}: ${listed} export names read, the table has ${count}")
+    endif()
+    set(symbols "")
+    if(entries)
+        execute_process(COMMAND ${CXXFILT} ${entries} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "${CXXFILT} failed")
+        endif()
+    endif()
+    string(REPLACE "\n" ";" symbols "${symbols}")
+    list(REMOVE_ITEM symbols "")
+    set(${out} "${symbols}" PARENT_SCOPE)
+endfunction()
+
+# The dynamic symbols that the shared object defines, demangled; fails on
+# one that is not code.
+function(elf_exports library out)
+    execute_process(COMMAND ${NM} -D -C --defined-only ${library} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
     if(failed)
         message(FATAL_ERROR "${NM} failed on ${library}")
     endif()
     string(REPLACE "\n" ";" lines "${symbols}")
-    set(own 0)
+    set(names "")
     foreach(line IN LISTS lines)
-        if(line STREQUAL "")
-            continue()
-        endif()
         # Version nodes (type A) name the library itself.
-        if(line MATCHES "^[0-9a-f]* A ")
+        if(line STREQUAL "" OR line MATCHES "^[0-9a-f]* A ")
             continue()
         endif()
-        if(NOT line MATCHES "^[0-9a-f]+ [TtWw] velmarin::quillmesh::(designdescription::Design(Description|Graph|Object)|core::(string::(UTF8String|WideString|StringAlgorithm)|io::FileDataWriteStream))::")
-            message(FATAL_ERROR "${library} exports more than its classes: ${line}")
+        if(NOT line MATCHES "^[0-9a-f]+ [TtWw] (.*)$")
+            message(FATAL_ERROR "${library} exports more than code: ${line}")
+        endif()
+        list(APPEND names "${CMAKE_MATCH_1}")
+    endforeach()
+    set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+foreach(library IN LISTS LIBRARIES)
+    if(OBJDUMP)
+        dll_exports(${library} names)
+    else()
+        elf_exports(${library} names)
+    endif()
+    set(own 0)
+    foreach(name IN LISTS names)
+        if(NOT name MATCHES "^velmarin::quillmesh::(designdescription::Design(Description|Graph|Object)|core::(string::(UTF8String|WideString|StringAlgorithm)|io::FileDataWriteStream))::")
+            message(FATAL_ERROR "${library} exports more than its classes: ${name}")
         endif()
         math(EXPR own "${own} + 1")
     endforeach()
