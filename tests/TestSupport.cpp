@@ -3,21 +3,40 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
-#include <unistd.h>
+#if defined(_WIN32)
+#  include <process.h>
+#  include <windows.h>
+#else
+#  include <unistd.h>
+#endif
 
 namespace testsupport {
+
+namespace {
+
+int processId()
+{
+#if defined(_WIN32)
+    return ::_getpid();
+#else
+    return ::getpid();
+#endif
+}
+
+} // namespace
 
 TempDir::TempDir()
 {
     static std::atomic<unsigned> serial{0};
     m_path = fs::temp_directory_path()
-        / ("designdescription-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        / ("designdescription-test-" + std::to_string(processId()) + "-" + std::to_string(serial++));
     fs::remove_all(m_path);
     fs::create_directories(m_path);
 }
@@ -45,9 +64,11 @@ std::string write(velmarin::quillmesh::designdescription::DesignDescription &des
     EXPECT_TRUE(written) << "toJson failed for " << path;
     if (!written)
         return std::string();
+#if defined(DESIGNDESCRIPTION_TEST_JSON_CHECK)
     std::string const check = std::string("\"") + DESIGNDESCRIPTION_TEST_PYTHON + "\" \""
         + DESIGNDESCRIPTION_TEST_JSON_CHECK + "\" \"" + path.string() + "\" \"" + DESIGNDESCRIPTION_TEST_SCHEMA + "\"";
     EXPECT_EQ(std::system(check.c_str()), 0) << "the strict JSON reader or the schema disagrees: " << check;
+#endif
     return readFile(path);
 }
 
@@ -82,12 +103,23 @@ std::string graphsOf(std::string const &document)
 
 std::string localNow()
 {
+#if defined(_WIN32)
+    // The system's own clock and zone, not the C runtime's that the library
+    // uses.
+    SYSTEMTIME local{};
+    ::GetLocalTime(&local);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", local.wYear, local.wMonth, local.wDay,
+                  local.wHour, local.wMinute, local.wSecond);
+    return text;
+#else
     std::time_t const now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char text[32];
     std::size_t const n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return std::string(text, n);
+#endif
 }
 
 } // namespace testsupport

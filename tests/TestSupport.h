@@ -49,7 +49,8 @@ std::string maskDates(std::string const &document);
 // description texts; fails the test when the document has another frame.
 std::string graphsOf(std::string const &document);
 
-// The current local time in the form of a creation date.
+// The current local time in the form of a creation date; on Windows in the
+// system's time zone, which the C runtime follows while TZ is not set.
 std::string localNow();
 
 } // namespace testsupport

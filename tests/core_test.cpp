@@ -1,7 +1,7 @@
 // The core library's strings and file stream, as the design library uses
 // them.
 
-#include "TestSupport.h"
+#include "StreamSupport.h"
 
 #include <vexocore/io/FileDataWriteStream.h>
 #include <vexocore/string/StringAlgorithm.h>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 using velmarin::quillmesh::core::io::FileDataWriteStream;
@@ -108,27 +109,29 @@ TEST(FileDataWriteStream, SmallAndLargeWritesReachTheFileInOrder)
     EXPECT_EQ(readFile(path), expected);
 }
 
-TEST(FileDataWriteStream, CloseReportsBytesThatNeverReachedTheFile)
+TEST(FileDataWriteStream, WithoutAnOpenFileTakesNothingAndCloseFails)
 {
-    {
-        // A device that refuses every byte.
-        FileDataWriteStream full(L"/dev/full", 4096);
-        ASSERT_TRUE(full.openForWrite());
-        full.write("abc", 3);
-        EXPECT_FALSE(full.closeForWrite());
-    }
-    {
-        FileDataWriteStream full(L"/dev/full", 4096);
-        ASSERT_TRUE(full.openForWrite());
-        std::string const big(10000, 'x');
-        EXPECT_EQ(full.write(big.data(), big.size()), 0u);
-        EXPECT_FALSE(full.closeForWrite());
-    }
-    {
-        TempDir dir;
-        FileDataWriteStream notOpened((dir / "never").wstring().c_str(), 4096);
-        EXPECT_EQ(notOpened.write("abc", 3), 0u);
-        EXPECT_FALSE(notOpened.closeForWrite());
-        EXPECT_FALSE(fs::exists(dir / "never"));
+    TempDir dir;
+    FileDataWriteStream notOpened((dir / "never").wstring().c_str(), 4096);
+    EXPECT_EQ(notOpened.write("abc", 3), 0u);
+    EXPECT_FALSE(notOpened.closeForWrite());
+    EXPECT_FALSE(fs::exists(dir / "never"));
+}
+
+TEST_F(ExistingDocument, AStreamNotClosedLeavesTheFileAsItWas)
+{
+    for (bool const thrown : {false, true}) {
+        std::string const what = thrown ? "unwound by an exception" : "destroyed";
+        try {
+            // A small buffer, so that the bytes are in the temporary file.
+            FileDataWriteStream stream(path.wstring().c_str(), 16);
+            ASSERT_TRUE(stream.openForWrite());
+            ASSERT_EQ(stream.write(newBytes.data(), newBytes.size()), newBytes.size());
+            EXPECT_EQ(readFile(path), oldBytes) << what << ": the target changed before closing";
+            if (thrown)
+                throw std::runtime_error("host failure");
+        } catch (std::runtime_error const &) {
+        }
+        expectUntouched(what);
     }
 }

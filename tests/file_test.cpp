@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include <sys/resource.h>
+#if !defined(_WIN32)
+#  include <sys/resource.h>
+#endif
 
 namespace dd = velmarin::quillmesh::designdescription;
 using namespace testsupport;
@@ -103,13 +105,36 @@ TEST(ToJson, ReplacesTheWholeOfALongerExistingFile)
 TEST(ToJson, NonAsciiPathReachesTheFileSystemAsItsUtf8Name)
 {
     TempDir dir;
+    // Two, three and four bytes a character; the last is a surrogate pair
+    // in UTF-16.
     std::string const name = "Gr\xC3\xBC\xC3\x9F"
                              "e-\xCE\xA9-\xE2\x82\xAC-\xF0\x9F\x92\xA1.json";
     dd::DesignDescription description;
-    ASSERT_TRUE(description.toJson((dir.path().string() + "/" + name).c_str()));
+    ASSERT_TRUE(description.toJson((dir.path().u8string() + "/" + name).c_str()));
     ASSERT_EQ(entriesIn(dir.path()), 1u);
     fs::path const written = fs::directory_iterator(dir.path())->path();
-    EXPECT_EQ(written.filename().string(), name);
+    EXPECT_EQ(written.filename().u8string(), name);
+#if defined(_WIN32)
+    // The name as Windows holds it, in UTF-16.
+    std::wstring const wide{L'G',
+                            L'r',
+                            wchar_t(0xFC),
+                            wchar_t(0xDF),
+                            L'e',
+                            L'-',
+                            wchar_t(0x3A9),
+                            L'-',
+                            wchar_t(0x20AC),
+                            L'-',
+                            wchar_t(0xD83D),
+                            wchar_t(0xDCA1),
+                            L'.',
+                            L'j',
+                            L's',
+                            L'o',
+                            L'n'};
+    EXPECT_EQ(written.filename().native(), wide);
+#endif
     EXPECT_EQ(readFile(written), defaultDocument);
 }
 
@@ -132,6 +157,8 @@ TEST(ToJson, PathThatIsNotValidUtf8FailsAndCreatesNoFile)
     }
 }
 
+#if !defined(_WIN32)
+// Windows has no file size limit; its failed writes are tested on a pipe.
 TEST(ToJson, ReportsFailureWhenTheFileSizeLimitCutsTheWriteShortAndKeepsTheOldFile)
 {
     TempDir dir;
@@ -160,3 +187,4 @@ TEST(ToJson, ReportsFailureWhenTheFileSizeLimitCutsTheWriteShortAndKeepsTheOldFi
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
+#endif

@@ -2,7 +2,7 @@
 // a success, and that any failure leaves the file that was there, as it was,
 // and no other file.
 
-#include "TestSupport.h"
+#include "StreamSupport.h"
 
 #include <vexocore/io/FileDataWriteStream.h>
 
@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <set>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,27 +28,6 @@ using namespace testsupport;
 
 namespace {
 
-using Names = std::set<std::string>;
-
-std::string const oldBytes(5000, 'o');
-
-// Long enough to need several flushes of a small buffer, and not one
-// repeated byte, so that a lost or doubled piece shows.
-std::string const newBytes = [] {
-    std::string bytes;
-    for (int i = 0; bytes.size() < 20000; ++i)
-        bytes += std::to_string(i) + ',';
-    return bytes;
-}();
-
-Names namesIn(fs::path const &dir)
-{
-    Names names;
-    for (fs::directory_entry const &entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 struct stat statOf(fs::path const &path)
 {
     struct stat st {};
@@ -62,22 +39,6 @@ void plant(fs::path const &path, std::string const &bytes, mode_t mode)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
-}
-
-// Writes the bytes through a stream, in pieces of `piece` bytes; true when
-// the stream opened, took every piece and closed.
-bool writeThrough(std::string const &path, std::string const &bytes, std::size_t bufferSize = 4096,
-                  std::size_t piece = std::string::npos)
-{
-    FileDataWriteStream stream(fs::path(path).wstring().c_str(), bufferSize);
-    if (!stream.openForWrite())
-        return false;
-    bool took = true;
-    for (std::size_t at = 0; at < bytes.size(); at += piece) {
-        std::size_t const n = std::min(piece, bytes.size() - at);
-        took = stream.write(bytes.data() + at, n) == n && took;
-    }
-    return stream.closeForWrite() && took;
 }
 
 class UmaskScope {
@@ -102,28 +63,6 @@ std::string paddedPath(fs::path const &folder, std::string const &name, std::siz
         path += "/";
     return path + name;
 }
-
-// A folder with an existing document and an empty subfolder; expectUntouched
-// checks that both are as they were and that nothing else appeared.
-class ExistingDocument : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        plant(path, oldBytes, 0640);
-        fs::create_directory(dir / "folder");
-    }
-
-    void expectUntouched(std::string const &what)
-    {
-        EXPECT_EQ(readFile(path), oldBytes) << what;
-        EXPECT_EQ(statOf(path).st_mode, S_IFREG | 0640) << what;
-        EXPECT_EQ(namesIn(dir.path()), (Names{"document.json", "folder"})) << what;
-        EXPECT_TRUE(fs::is_empty(dir / "folder")) << what;
-    }
-
-    TempDir dir;
-    fs::path const path = dir / "document.json";
-};
 
 } // namespace
 
@@ -174,24 +113,6 @@ TEST_F(ExistingDocument, AFileSizeLimitInTheMiddleOfTheWriteLeavesTheFileAsItWas
             testing::ExitedWithCode(0), "")
             << c.what;
         expectUntouched(c.what);
-    }
-}
-
-TEST_F(ExistingDocument, AStreamNotClosedLeavesTheFileAsItWas)
-{
-    for (bool const thrown : {false, true}) {
-        std::string const what = thrown ? "unwound by an exception" : "destroyed";
-        try {
-            // A small buffer, so that the bytes are in the temporary file.
-            FileDataWriteStream stream(path.wstring().c_str(), 16);
-            ASSERT_TRUE(stream.openForWrite());
-            ASSERT_EQ(stream.write(newBytes.data(), newBytes.size()), newBytes.size());
-            EXPECT_EQ(readFile(path), oldBytes) << what << ": the target changed before closing";
-            if (thrown)
-                throw std::runtime_error("host failure");
-        } catch (std::runtime_error const &) {
-        }
-        expectUntouched(what);
     }
 }
 
@@ -356,6 +277,24 @@ TEST(FileDataWriteStreamReplace, ADeviceIsWrittenDirectlyAndStaysADevice)
         EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
         EXPECT_EQ(fs::is_symlink(path), c.viaLink) << c.what;
         EXPECT_EQ(namesIn(dir.path()), c.viaLink ? Names{"device"} : Names{}) << c.what;
+    }
+}
+
+TEST(FileDataWriteStreamReplace, CloseReportsBytesThatADeviceRefused)
+{
+    {
+        // A device that refuses every byte.
+        FileDataWriteStream full(L"/dev/full", 4096);
+        ASSERT_TRUE(full.openForWrite());
+        full.write("abc", 3);
+        EXPECT_FALSE(full.closeForWrite());
+    }
+    {
+        FileDataWriteStream full(L"/dev/full", 4096);
+        ASSERT_TRUE(full.openForWrite());
+        std::string const big(10000, 'x');
+        EXPECT_EQ(full.write(big.data(), big.size()), 0u);
+        EXPECT_FALSE(full.closeForWrite());
     }
 }
 
