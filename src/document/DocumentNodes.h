@@ -44,7 +44,9 @@ std::size_t metadataRoom(char const *key, char const *value);
 // are linked somewhere below the head, so that deleteNode frees them with
 // it and never alone. Texts are copied into the block too. The caller sizes
 // the block: `nodes` nodes and `textRoom` bytes of text, NULs included
-// (integerRoom per integer). Making more than that gives null.
+// (integerRoom per integer). Making more than that gives null. Until the
+// head is released, the block frees only what is linked below the head:
+// link a node that owns heap memory there, never to a loose interior node.
 class NodeBlock {
 public:
     NodeBlock(std::size_t nodes, std::size_t textRoom) noexcept;
