@@ -1,6 +1,7 @@
 #include "Results.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace bench {
 
@@ -116,6 +117,29 @@ void Results::writeMarkdown(std::ostream &out, RunInfo const &info) const
         }
         return false;
     };
+    // A table with a column per contender of `columns` and a row per shape
+    // and size that has a case; `text(shape, count, contender, result)`
+    // gives a measured cell.
+    auto contenderTable = [&](std::vector<Contender> const &columns, char const *librarySuffix, auto &&text) {
+        out << "| shape | objects";
+        for (Contender const c : columns)
+            out << " | " << contenderLabel(c) << (c == Contender::library ? librarySuffix : "");
+        out << " |\n|---|--:";
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            out << "|--:";
+        out << "|\n";
+        for (Shape const s : allShapes) {
+            for (std::size_t const n : info.sizes) {
+                if (!anyCase(s, n))
+                    continue;
+                out << "| " << shapeName(s) << " | " << n;
+                for (Contender const c : columns)
+                    out << " | " << cell(find({s, n, c}), [&](CaseResult const &r) { return text(s, n, c, r); });
+                out << " |\n";
+            }
+        }
+    };
+    std::vector<Contender> const everyContender(std::begin(allContenders), std::end(allContenders));
 
     out << "# DesignDescription against other ways to the same bytes\n\n";
     out << info.machine << "\n\n" << info.versions << "\n\n";
@@ -205,81 +229,34 @@ void Results::writeMarkdown(std::ostream &out, RunInfo const &info) const
     out << "\n## Throughput and peak memory of every contender\n\n";
     out << "MB/s is document bytes over the whole case (build, print, free); each cell is "
            "MB/s · peak MB.\n\n";
-    out << "| shape | objects";
-    for (Contender const c : allContenders)
-        out << " | " << contenderLabel(c) << (c == Contender::library ? " (to file)" : "");
-    out << " |\n|---|--:";
-    for (std::size_t i = 0; i < sizeof allContenders / sizeof *allContenders; ++i)
-        out << "|--:";
-    out << "|\n";
-    for (Shape const s : allShapes) {
-        for (std::size_t const n : info.sizes) {
-            if (!anyCase(s, n))
-                continue;
-            std::size_t const bytes = documentBytes(s, n);
-            out << "| " << shapeName(s) << " | " << n;
-            for (Contender const c : allContenders) {
-                out << " | " << cell(find({s, n, c}), [&](CaseResult const &r) {
-                    return number(mbPerSecond(bytes, r.milliseconds), 0) + " · " + megabytes(r.peakMegabytes);
-                });
-            }
-            out << " |\n";
-        }
-    }
+    contenderTable(everyContender, " (to file)", [&](Shape s, std::size_t n, Contender, CaseResult const &r) {
+        return number(mbPerSecond(documentBytes(s, n), r.milliseconds), 0) + " · " + megabytes(r.peakMegabytes);
+    });
 
     out << "\n## One run on a fresh heap\n\nThe run of the peak-memory child, in milliseconds: a fresh "
            "process, the first run after a 10-object warm-up, so the allocator hands out memory in order (and "
            "the kernel has to supply every page). The timed runs above follow warm-up runs, as in a host that "
            "has been running a while.\n\n";
-    out << "| shape | objects";
+    std::vector<Contender> allocating;
     for (Contender const c : allContenders) {
         if (c != Contender::write && c != Contender::writeFsync)
-            out << " | " << contenderLabel(c) << (c == Contender::library ? " (to file)" : "");
+            allocating.push_back(c);
     }
-    out << " |\n|---|--:|--:|--:|--:|--:|--:|\n";
-    for (Shape const s : allShapes) {
-        for (std::size_t const n : info.sizes) {
-            if (!anyCase(s, n))
-                continue;
-            CaseResult const *reference = find({s, n, Contender::cjson});
-            double const cold = reference != nullptr ? reference->coldMs : -1;
-            out << "| " << shapeName(s) << " | " << n;
-            for (Contender const c : allContenders) {
-                if (c == Contender::write || c == Contender::writeFsync)
-                    continue;
-                out << " | " << cell(find({s, n, c}), [&](CaseResult const &r) {
-                    if (r.coldMs < 0)
-                        return std::string("n/a");
-                    return milliseconds(r.coldMs) + (c == Contender::cjson ? std::string() : ratio(r.coldMs, cold));
-                });
-            }
-            out << " |\n";
-        }
-    }
+    contenderTable(allocating, " (to file)", [&](Shape s, std::size_t n, Contender c, CaseResult const &r) {
+        if (r.coldMs < 0)
+            return std::string("n/a");
+        CaseResult const *reference = find({s, n, Contender::cjson});
+        double const cold = reference != nullptr ? reference->coldMs : -1;
+        return milliseconds(r.coldMs) + (c == Contender::cjson ? std::string() : ratio(r.coldMs, cold));
+    });
 
     out << "\n## Spread\n\nStandard deviation over mean of the repetitions within a round, median over the rounds, in "
            "percent. A large one "
            "means the machine was busy, or that the allocator's state changed between repetitions: a tree of "
            "many small mallocs gets slower to build, print and free as the free lists hand out ever more "
            "scattered memory; the more allocations per member, the more exposed.\n\n";
-    out << "| shape | objects";
-    for (Contender const c : allContenders)
-        out << " | " << contenderLabel(c);
-    out << " |\n|---|--:";
-    for (std::size_t i = 0; i < sizeof allContenders / sizeof *allContenders; ++i)
-        out << "|--:";
-    out << "|\n";
-    for (Shape const s : allShapes) {
-        for (std::size_t const n : info.sizes) {
-            if (!anyCase(s, n))
-                continue;
-            out << "| " << shapeName(s) << " | " << n;
-            for (Contender const c : allContenders) {
-                out << " | " << cell(find({s, n, c}), [&](CaseResult const &r) { return number(r.cv * 100, 1) + "%"; });
-            }
-            out << " |\n";
-        }
-    }
+    contenderTable(everyContender, "",
+                   [](Shape, std::size_t, Contender, CaseResult const &r) { return number(r.cv * 100, 1) + "%"; });
 
     if (!notes.texts.empty()) {
         out << "\n";

@@ -189,31 +189,6 @@ char *writeEscaped(char *out, char const *text, std::size_t size, std::size_t le
     return out;
 }
 
-// `"key":"value"`, without a NUL: measured, then written.
-struct PairText {
-    PairText(char const *key, char const *value)
-        : key(key)
-        , value(value)
-        , keySize(escapedSize(key, keyLength))
-        , valueSize(escapedSize(value, valueLength))
-    {
-    }
-    std::size_t size() const { return keySize + 1 + valueSize; }
-    char *write(char *out) const
-    {
-        out = writeEscaped(out, key, keySize, keyLength);
-        *out++ = ':';
-        return writeEscaped(out, value, valueSize, valueLength);
-    }
-
-    char const *key;
-    char const *value;
-    std::size_t keyLength = 0;
-    std::size_t valueLength = 0;
-    std::size_t keySize;
-    std::size_t valueSize;
-};
-
 // The buffer size for a metadata text of `size` bytes, NUL included:
 // doubling, so that appends cost amortised constant time per byte.
 std::size_t capacityFor(std::size_t size)
@@ -225,6 +200,23 @@ std::size_t capacityFor(std::size_t size)
 }
 
 } // namespace
+
+// The lengths are set by escapedSize, after their own initialisers: they
+// are declared before the sizes.
+MetadataPair::MetadataPair(char const *key, char const *value)
+    : m_key(key)
+    , m_value(value)
+    , m_keySize(escapedSize(key, m_keyLength))
+    , m_valueSize(escapedSize(value, m_valueLength))
+{
+}
+
+char *MetadataPair::write(char *out) const
+{
+    out = writeEscaped(out, m_key, m_keySize, m_keyLength);
+    *out++ = ':';
+    return writeEscaped(out, m_value, m_valueSize, m_valueLength);
+}
 
 NodeBlock::NodeBlock(std::size_t nodes, std::size_t textRoom) noexcept
 {
@@ -258,14 +250,21 @@ cJSON *NodeBlock::take(int type) noexcept
     return node;
 }
 
+char *NodeBlock::reserve(std::size_t size) noexcept
+{
+    if (m_block == nullptr || static_cast<std::size_t>(m_textEnd - m_text) < size)
+        return nullptr;
+    char *const room = m_text;
+    m_text += size;
+    return room;
+}
+
 char *NodeBlock::copy(char const *text) noexcept
 {
     std::size_t const size = std::strlen(text) + 1;
-    if (m_block == nullptr || static_cast<std::size_t>(m_textEnd - m_text) < size)
-        return nullptr;
-    char *const copied = m_text;
-    std::memcpy(copied, text, size);
-    m_text += size;
+    char *const copied = reserve(size);
+    if (copied != nullptr)
+        std::memcpy(copied, text, size);
     return copied;
 }
 
@@ -301,27 +300,18 @@ cJSON *NodeBlock::text(char const *text) noexcept
     return node;
 }
 
-std::size_t metadataRoom(char const *key, char const *value)
+cJSON *NodeBlock::metadata(MetadataPair const &pair) noexcept
 {
-    return PairText(key, value).size() + 2 + 1;
-}
-
-cJSON *NodeBlock::metadata(char const *key, char const *value) noexcept
-{
-    PairText const pair(key, value);
-    std::size_t const size = pair.size() + 2 + 1;
-    if (m_block == nullptr || static_cast<std::size_t>(m_textEnd - m_text) < size)
-        return nullptr;
-    cJSON *const node = take(cJSON_Raw | cJSON_IsReference);
+    std::size_t const size = pair.objectRoom();
+    char *out = reserve(size);
+    cJSON *const node = out != nullptr ? take(cJSON_Raw | cJSON_IsReference) : nullptr;
     if (node == nullptr)
         return nullptr;
-    char *out = m_text;
     node->valuestring = out;
     *out++ = '{';
     out = pair.write(out);
     *out++ = '}';
     *out = '\0';
-    m_text += size;
     node->valuedouble = static_cast<double>(size - 1);
     return node;
 }
@@ -348,16 +338,13 @@ cJSON *NodeBlock::id(std::int32_t id) noexcept
 
 cJSON *NodeBlock::version(unsigned int version) noexcept
 {
-    // Room for the longest version, as makeVersion gives, so that
-    // setVersion can rewrite it in place.
+    // Room for the longest version, so that setVersion can rewrite it in
+    // place.
     static_assert(integerRoom > versionRoom);
-    if (m_block == nullptr || static_cast<std::size_t>(m_textEnd - m_text) < integerRoom)
-        return nullptr;
-    char *const room = m_text;
-    cJSON *const node = take(cJSON_Raw | cJSON_IsReference);
+    char *const room = reserve(integerRoom);
+    cJSON *const node = room != nullptr ? take(cJSON_Raw | cJSON_IsReference) : nullptr;
     if (node == nullptr)
         return nullptr;
-    m_text += integerRoom;
     writeInteger(room, version);
     node->valuestring = room;
     return node;
@@ -437,13 +424,14 @@ bool addPair(cJSON *metadata, char const *key, char const *value)
     // no field of its own.
     std::size_t const length = static_cast<std::size_t>(metadata->valuedouble);
     bool const empty = length == 2;
-    PairText const pair(key, value);
+    MetadataPair const pair(key, value);
     std::size_t const grown = length + (empty ? 0 : 1) + pair.size();
+    std::size_t const capacity = capacityFor(grown + 1);
     char *text = metadata->valuestring;
     bool const owned = (metadata->type & cJSON_IsReference) == 0;
-    if (!owned || capacityFor(grown + 1) != capacityFor(length + 1)) {
+    if (!owned || capacity != capacityFor(length + 1)) {
         // cJSON has no realloc of its own to pair with cJSON_malloc.
-        text = static_cast<char *>(cJSON_malloc(capacityFor(grown + 1)));
+        text = static_cast<char *>(cJSON_malloc(capacity));
         if (text == nullptr)
             return false;
         std::memcpy(text, metadata->valuestring, length);

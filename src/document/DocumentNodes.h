@@ -34,8 +34,27 @@ using OwnedNode = std::unique_ptr<cJSON, NodeDeleter>;
 
 // Room for the text of any 32-bit integer and its NUL.
 inline constexpr std::size_t integerRoom = 12;
-// Room for the text of a metadata object holding one pair, NUL included.
-std::size_t metadataRoom(char const *key, char const *value);
+
+// One metadata pair as JSON text, `"key":"value"`, escaped as cJSON escapes
+// strings: measured once, then written.
+class MetadataPair {
+public:
+    MetadataPair(char const *key, char const *value);
+    // Bytes of the pair's text, without a NUL.
+    std::size_t size() const { return m_keySize + 1 + m_valueSize; }
+    // Text room of a metadata object holding just this pair, NUL included.
+    std::size_t objectRoom() const { return size() + 3; }
+    // Writes the pair's text and returns its end.
+    char *write(char *out) const;
+
+private:
+    char const *m_key;
+    char const *m_value;
+    std::size_t m_keyLength = 0;
+    std::size_t m_valueLength = 0;
+    std::size_t m_keySize;
+    std::size_t m_valueSize;
+};
 
 // Makes the nodes of one fragment (a design object with its members, a
 // reference entry, a relationship) in one allocation instead of one or
@@ -54,19 +73,15 @@ public:
     NodeBlock(NodeBlock const &) = delete;
     NodeBlock &operator=(NodeBlock const &) = delete;
 
-    // False when the block could not be allocated; every make then gives
-    // null.
-    explicit operator bool() const noexcept { return m_block != nullptr; }
-
     cJSON *object() noexcept;
     cJSON *array() noexcept;
     cJSON *null() noexcept;
     // A string node that refers to a static text.
     cJSON *staticText(char const *text) noexcept;
     cJSON *text(char const *text) noexcept;
-    // A metadata object holding the one pair `key: value` (see addPair);
-    // it takes metadataRoom(key, value) of the block's text room.
-    cJSON *metadata(char const *key, char const *value) noexcept;
+    // A metadata object holding the one pair (see addPair); it takes
+    // pair.objectRoom() of the block's text room.
+    cJSON *metadata(MetadataPair const &pair) noexcept;
     // A metadata object with no pairs.
     cJSON *emptyMetadata() noexcept;
     cJSON *id(std::int32_t id) noexcept;
@@ -77,6 +92,8 @@ public:
 
 private:
     cJSON *take(int type) noexcept;
+    // `size` bytes of the text room; null when they are not left.
+    char *reserve(std::size_t size) noexcept;
     char *copy(char const *text) noexcept;
 
     void *m_block = nullptr;

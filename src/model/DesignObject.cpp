@@ -19,9 +19,10 @@ namespace {
 // "metadata" object in `metadata`; null when out of memory.
 cJSON *makeRelationship(std::int32_t id, char const *key, char const *value, cJSON *&metadata)
 {
-    NodeBlock block(3, integerRoom + metadataRoom(key, value));
+    MetadataPair const pair(key, value);
+    NodeBlock block(3, integerRoom + pair.objectRoom());
     cJSON *const relationship = block.object();
-    cJSON *const pairs = block.metadata(key, value);
+    cJSON *const pairs = block.metadata(pair);
     metadata = pairs;
     if (relationship == nullptr || !addMember(relationship, member::targetId, block.id(id))
         || !addMember(relationship, member::relationshipMetadata, pairs))
