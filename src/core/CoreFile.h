@@ -1,6 +1,7 @@
 #ifndef DESIGNDESCRIPTION_SRC_CORE_COREFILE_H
 #define DESIGNDESCRIPTION_SRC_CORE_COREFILE_H
 
+#include <vexocore/io/FileDataWriteStream.h>
 #include <vexocore/string/UTF8String.h>
 
 #include <cstddef>
@@ -10,11 +11,26 @@ namespace velmarin::quillmesh::designdescription::corefile {
 // Buffer size handed to the core library's file stream.
 inline constexpr std::size_t streamBufferSize = 4096;
 
-// Writes `size` bytes from `data` to the file at the UTF-8 `path`, in one
-// write through the core library's file stream. True when the stream opened
-// the file and, on closing, reported every byte written. Exceptions of the
-// core library pass through.
-bool writeFile(core::string::UTF8String const &path, char const *data, std::size_t size);
+// The file that a document is written to, through the core library's file
+// stream: opened, written in pieces, then closed, which is the verdict on
+// every byte. Exceptions of the core library pass through.
+class OutputFile {
+public:
+    // Decodes the UTF-8 path and makes the stream; opens nothing yet.
+    explicit OutputFile(core::string::UTF8String const &path);
+    OutputFile(OutputFile const &) = delete;
+    OutputFile &operator=(OutputFile const &) = delete;
+
+    bool open() { return m_stream.openForWrite(); }
+    // False once the stream took fewer bytes than given: it has failed, and
+    // closing will say so too.
+    bool write(char const *bytes, std::size_t size) { return m_stream.write(bytes, size) == size; }
+    // True only if the file holds every byte written.
+    bool close() { return m_stream.closeForWrite(); }
+
+private:
+    core::io::FileDataWriteStream m_stream;
+};
 
 } // namespace velmarin::quillmesh::designdescription::corefile
 

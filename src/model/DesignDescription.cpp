@@ -2,114 +2,62 @@
 #include "Hidden.h"
 
 #include "../core/CoreFile.h"
-#include "../document/DocumentNames.h"
-#include "../document/DocumentNodes.h"
+#include "../document/DescriptionFragment.h"
+#include "../document/Printer.h"
 
 #include <designdescription/DesignDescription.h>
 
-#include <cjson/cJSON.h>
-
-#include <cstring>
-#include <memory>
-#include <new>
-
 namespace velmarin::quillmesh::designdescription {
 
-using namespace document;
+using Text = document::DescriptionFragment::Text;
 
 struct DESIGNDESCRIPTION_HIDDEN DesignDescription::Impl {
     using UTF8String = core::string::UTF8String;
 
     // Builds the default tree; throws std::bad_alloc when memory runs out.
-    Impl();
-    ~Impl();
+    Impl() = default;
+    ~Impl() { tree.release(); }
     Impl(Impl const &) = delete;
     Impl &operator=(Impl const &) = delete;
 
-    void id(UTF8String const &text);
-    void name(UTF8String const &text);
-    void currentVersion(UTF8String const &text);
+    void id(UTF8String const &text) { tree.setText(Text::id, text.string()); }
+    void name(UTF8String const &text) { tree.setText(Text::name, text.string()); }
+    void currentVersion(UTF8String const &text) { tree.setText(Text::currentVersion, text.string()); }
     void designGraph(DesignGraph::Impl &graph);
     bool toJson(UTF8String const &path);
 
-    // The root object; owns the whole tree.
-    cJSON *root = nullptr;
-    // The root's description object, inside the tree of root.
-    cJSON *description = nullptr;
-
-private:
-    // The description's members, kept as they are made and replaced.
-    cJSON *m_id = nullptr;
-    cJSON *m_name = nullptr;
-    cJSON *m_currentVersion = nullptr;
-    cJSON *m_designGraphs = nullptr;
+    // The root object and the description object, and the memory of the
+    // whole tree.
+    document::DescriptionFragment tree;
 };
-
-namespace {
-
-struct PrintedText {
-    void operator()(char *text) const noexcept { cJSON_free(text); }
-};
-
-} // namespace
-
-DesignDescription::Impl::Impl()
-{
-    OwnedNode built(cJSON_CreateObject());
-    cJSON *const r = built.get();
-    OwnedNode unlinked(cJSON_CreateObject());
-    cJSON *const desc = unlinked.get();
-    bool const complete = r != nullptr && desc != nullptr
-        && addMember(r, member::documentName, makeDefaultText(defaults::documentName))
-        && addMember(r, member::documentVersion, makeDefaultText(defaults::documentVersion))
-        && addMember(desc, member::descriptionId, m_id = makeDefaultText(defaults::descriptionId))
-        && addMember(desc, member::descriptionName, m_name = makeDefaultText(defaults::descriptionName))
-        && addMember(desc, member::currentVersion, m_currentVersion = makeDefaultText(defaults::currentVersion))
-        && addMember(desc, member::designGraphs, m_designGraphs = cJSON_CreateArray())
-        && addMember(r, member::designDescription, unlinked.release());
-    if (!complete)
-        throw std::bad_alloc();
-    root = built.release();
-    description = desc;
-}
-
-DesignDescription::Impl::~Impl()
-{
-    deleteNode(root);
-}
-
-void DesignDescription::Impl::id(UTF8String const &text)
-{
-    replaceMember(description, m_id, makeText(text.string()));
-}
-
-void DesignDescription::Impl::name(UTF8String const &text)
-{
-    replaceMember(description, m_name, makeText(text.string()));
-}
-
-void DesignDescription::Impl::currentVersion(UTF8String const &text)
-{
-    replaceMember(description, m_currentVersion, makeText(text.string()));
-}
 
 void DesignDescription::Impl::designGraph(DesignGraph::Impl &graph)
 {
     // A node in two places would be freed twice; a second attach is ignored.
     if (graph.attached)
         return;
-    if (cJSON_AddItemToArray(m_designGraphs, graph.node))
-        graph.attached = true;
+    tree.adopt(graph.node);
+    graph.attached = true;
 }
 
 bool DesignDescription::Impl::toJson(UTF8String const &path)
 {
-    // The whole text exists before the file is touched, so a failed print
-    // leaves any file at the path as it was.
-    std::unique_ptr<char, PrintedText> const text(cJSON_PrintUnformatted(root));
-    if (!text)
+    // The buffer comes first, so that running out of memory leaves any file
+    // at the path as it was. Printing cannot fail on its own; the bytes go
+    // to the file in pieces, and closing is the verdict on all of them.
+    document::Printer printer;
+    if (!printer.ready())
         return false;
-    return corefile::writeFile(path, text.get(), std::strlen(text.get()));
+    corefile::OutputFile file(path);
+    if (!file.open())
+        return false;
+    auto const write = [](void *context, char const *bytes, std::size_t size) {
+        return static_cast<corefile::OutputFile *>(context)->write(bytes, size);
+    };
+    // A file not closed is removed, and the one at the path stays.
+    if (!printer.print(tree.root(), document::Sink{&file, write}))
+        return false;
+    return file.close();
 }
 
 DesignDescription::DesignDescription()

@@ -2,40 +2,27 @@
 
 #include "CreationDate.h"
 
-#include "../document/DocumentNames.h"
-#include "../document/DocumentNodes.h"
-
-#include <new>
-#include <string>
-
 namespace velmarin::quillmesh::designdescription {
 
-using namespace document;
-
 DesignGraph::Impl::Impl()
+    : Impl(detail::creationDate())
 {
-    std::string const date = detail::creationDate();
-    OwnedNode built(cJSON_CreateObject());
-    cJSON *const n = built.get();
-    bool const complete = n != nullptr && addMember(n, member::creationDate, makeText(date.c_str()))
-        && addMember(n, member::creatingService, m_creatingService = makeDefaultText(defaults::creatingService))
-        && addMember(n, member::rootIds, m_rootIds = cJSON_CreateArray())
-        && addMember(n, member::designObjectRefs, cJSON_CreateArray())
-        && addMember(n, member::designObjects, m_designObjects = cJSON_CreateArray());
-    if (!complete)
-        throw std::bad_alloc();
-    node = built.release();
+}
+
+DesignGraph::Impl::Impl(std::string const &creationDate)
+    : node(creationDate.c_str())
+{
 }
 
 DesignGraph::Impl::~Impl()
 {
     if (!attached)
-        deleteNode(node);
+        node.release();
 }
 
 void DesignGraph::Impl::creatingService(UTF8String const &name)
 {
-    replaceMember(node, m_creatingService, makeText(name.string()));
+    node.setCreatingService(name.string());
 }
 
 void DesignGraph::Impl::designObject(DesignObject::Impl &object)
@@ -43,14 +30,14 @@ void DesignGraph::Impl::designObject(DesignObject::Impl &object)
     // A node in two places would be freed twice; a second attach is ignored.
     if (object.attached)
         return;
-    if (cJSON_AddItemToArray(m_designObjects, object.node))
-        object.attached = true;
+    node.adopt(object.node);
+    object.attached = true;
 }
 
 void DesignGraph::Impl::rootDesignObject(DesignObject::Impl const &object)
 {
     // Appending gives the same array as rebuilding it one longer.
-    appendElement(m_rootIds, makeId(object.id()));
+    node.addRoot(object.id());
 }
 
 DesignGraph::DesignGraph()

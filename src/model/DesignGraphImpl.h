@@ -4,9 +4,11 @@
 #include "DesignObjectImpl.h"
 #include "Hidden.h"
 
+#include "../document/GraphFragment.h"
+
 #include <designdescription/DesignGraph.h>
 
-#include <cjson/cJSON.h>
+#include <string>
 
 namespace velmarin::quillmesh::designdescription {
 
@@ -26,16 +28,13 @@ struct DESIGNDESCRIPTION_HIDDEN DesignGraph::Impl {
     void designObject(DesignObject::Impl &object);
     void rootDesignObject(DesignObject::Impl const &object);
 
-    cJSON *node = nullptr;
+    // The graph's node, its members and their memory.
+    document::GraphFragment node;
     // True once a description holds the node; from then on its tree owns it.
     bool attached = false;
 
 private:
-    // The node's members, kept as they are made and replaced: a lookup by
-    // name walks the members with case-blind comparisons on every call.
-    cJSON *m_creatingService = nullptr;
-    cJSON *m_rootIds = nullptr;
-    cJSON *m_designObjects = nullptr;
+    explicit Impl(std::string const &creationDate);
 };
 
 } // namespace velmarin::quillmesh::designdescription

@@ -3,134 +3,83 @@
 #include "IdCounter.h"
 
 #include "../document/DocumentNames.h"
-#include "../document/DocumentNodes.h"
 
-#include <cstring>
-#include <new>
 #include <utility>
 
 namespace velmarin::quillmesh::designdescription {
 
-using namespace document;
-
-namespace {
-
-// A relationship holding `id` and the one metadata pair, and its
-// "metadata" object in `metadata`; null when out of memory.
-cJSON *makeRelationship(std::int32_t id, char const *key, char const *value, cJSON *&metadata)
-{
-    MetadataPair const pair(key, value);
-    NodeBlock block(3, integerRoom + pair.objectRoom());
-    cJSON *const relationship = block.object();
-    cJSON *const pairs = block.metadata(pair);
-    metadata = pairs;
-    if (relationship == nullptr || !addMember(relationship, member::targetId, block.id(id))
-        || !addMember(relationship, member::relationshipMetadata, pairs))
-        return nullptr;
-    return block.release();
-}
-
-// A reference entry of `type` holding `id`, with what the index keeps of it
-// in `indexed`; null when out of memory.
-cJSON *makeEntry(char const *type, std::int32_t id, detail::ReferenceEntry &indexed)
-{
-    NodeBlock block(4, std::strlen(type) + 1 + integerRoom);
-    cJSON *const entry = block.object();
-    cJSON *const text = block.text(type);
-    cJSON *const ids = block.array();
-    if (entry == nullptr || !addMember(entry, member::type, text) || !addMember(entry, member::ids, ids)
-        || !appendElement(ids, block.id(id)))
-        return nullptr;
-    indexed.type = text->valuestring;
-    indexed.entry = entry;
-    indexed.ids = ids;
-    return block.release();
-}
-
-} // namespace
+using Text = document::ObjectFragment::Text;
 
 DesignObject::Impl::Impl()
+    : Impl(detail::nextDesignObjectId())
 {
-    std::int32_t const id = detail::nextDesignObjectId();
-    NodeBlock block(10, 2 * integerRoom);
-    cJSON *const n = block.object();
-    bool const complete = n != nullptr && addMember(n, member::objectId, block.id(id))
-        && addMember(n, member::version, m_version = block.version(defaults::version))
-        && addMember(n, member::about, m_about = block.staticText(defaults::objectText))
-        && addMember(n, member::relativePath, m_relativePath = block.staticText(defaults::objectText))
-        && addMember(n, member::displayName, m_displayName = block.staticText(defaults::objectText))
-        && addMember(n, member::contentType, m_contentType = block.staticText(defaults::objectText))
-        && addMember(n, member::shareInfo, block.null())
-        && addMember(n, member::references, m_references = block.array())
-        && addMember(n, member::metadata, m_metadata = block.emptyMetadata());
-    if (!complete)
-        throw std::bad_alloc();
-    node = block.release();
-    m_id = id;
+    // Only an object that exists uses up its id.
     detail::advanceDesignObjectId();
+}
+
+DesignObject::Impl::Impl(std::int32_t id)
+    : node(id)
+    , m_id(id)
+{
 }
 
 DesignObject::Impl::~Impl()
 {
     if (!attached)
-        deleteNode(node);
-}
-
-void DesignObject::Impl::setText(cJSON *&member, UTF8String const &text)
-{
-    replaceMember(node, member, makeText(text.string()));
+        node.release();
 }
 
 void DesignObject::Impl::about(UTF8String const &text)
 {
-    setText(m_about, text);
+    node.setText(Text::about, text.string());
 }
 
 void DesignObject::Impl::relativePath(UTF8String const &text)
 {
-    setText(m_relativePath, text);
+    node.setText(Text::relativePath, text.string());
 }
 
 void DesignObject::Impl::displayName(UTF8String const &text)
 {
-    setText(m_displayName, text);
+    node.setText(Text::displayName, text.string());
 }
 
 void DesignObject::Impl::contentType(UTF8String const &text)
 {
-    setText(m_contentType, text);
+    node.setText(Text::contentType, text.string());
 }
 
 void DesignObject::Impl::metadata(UTF8String const &key, UTF8String const &value)
 {
-    addPair(m_metadata, key, value);
+    node.addMetadata(key, value);
 }
 
 void DesignObject::Impl::version(unsigned int value)
 {
-    setVersion(m_version, value);
+    node.setVersion(value);
 }
 
 void DesignObject::Impl::reference(char const *type, Impl const &target)
 {
     std::int32_t const targetId = target.id();
     if (detail::ReferenceEntry *const indexed = m_referenceIndex.find(type)) {
-        // Appending gives the same array as rebuilding it one longer.
-        OwnedNode id(makeId(targetId));
-        if (!id)
-            return;
-        indexed->targets.insert(targetId);
-        appendElement(indexed->ids, id.release());
+        // Appending gives the same array as rebuilding it one longer. What
+        // can throw comes first, then what can fail, then what cannot.
+        indexed->targets.reserveOne();
+        if (node.addId(indexed->nodes, targetId))
+            indexed->targets.insert(targetId);
         return;
     }
-    // Everything that can fail comes before the entry joins the node.
+    // Everything that can fail comes before the entry joins the node; an
+    // entry made and not linked stays unused in the object's memory.
     detail::ReferenceEntry indexed;
-    OwnedNode entry(makeEntry(type, targetId, indexed));
-    if (!entry)
+    if (!node.makeEntry(type, targetId, indexed.nodes))
         return;
+    indexed.type = indexed.nodes.type;
     indexed.targets.insert(targetId);
+    document::EntryNodes const made = indexed.nodes;
     m_referenceIndex.add(std::move(indexed));
-    appendElement(m_references, entry.release());
+    node.linkEntry(made);
 }
 
 void DesignObject::Impl::addReferenceMetadata(char const *type, Impl const &target, UTF8String const &key,
@@ -138,29 +87,15 @@ void DesignObject::Impl::addReferenceMetadata(char const *type, Impl const &targ
 {
     std::int32_t const targetId = target.id();
     detail::ReferenceEntry *const indexed = m_referenceIndex.find(type);
-    cJSON **const metadata = indexed ? indexed->targets.find(targetId) : nullptr;
+    document::Node **const metadata = indexed ? indexed->targets.find(targetId) : nullptr;
     if (metadata == nullptr)
         return;
     if (*metadata != nullptr) {
-        addPair(*metadata, key, value);
+        node.addPair(*metadata, key, value);
         return;
     }
-
-    // Everything that can fail comes before the relationship joins the node.
-    cJSON *pairs = nullptr;
-    OwnedNode relationship(makeRelationship(targetId, key, value, pairs));
-    if (!relationship)
-        return;
-    if (indexed->relationships == nullptr) {
-        // The array joins the entry only with its first relationship in it.
-        cJSON *const created = cJSON_CreateArray();
-        if (created == nullptr)
-            return;
-        addMember(indexed->entry, member::relationships, created);
-        indexed->relationships = created;
-    }
-    *metadata = pairs;
-    appendElement(indexed->relationships, relationship.release());
+    if (document::Node *const made = node.addRelationship(indexed->nodes, targetId, key, value))
+        *metadata = made;
 }
 
 DesignObject::DesignObject()
@@ -211,7 +146,7 @@ DesignObject &DesignObject::version(unsigned int value)
 
 DesignObject &DesignObject::reference(DesignObject const &target)
 {
-    d->reference(defaults::referenceType, *target.d);
+    d->reference(document::defaults::referenceType, *target.d);
     return *this;
 }
 
@@ -224,7 +159,7 @@ DesignObject &DesignObject::reference(UTF8String const &type, DesignObject const
 DesignObject &DesignObject::addReferenceMetadata(DesignObject const &target, UTF8String const &key,
                                                  UTF8String const &value)
 {
-    d->addReferenceMetadata(defaults::referenceType, *target.d, key, value);
+    d->addReferenceMetadata(document::defaults::referenceType, *target.d, key, value);
     return *this;
 }
 

@@ -4,9 +4,9 @@
 #include "Hidden.h"
 #include "ReferenceIndex.h"
 
-#include <designdescription/DesignObject.h>
+#include "../document/ObjectFragment.h"
 
-#include <cjson/cJSON.h>
+#include <designdescription/DesignObject.h>
 
 #include <cstdint>
 
@@ -40,30 +40,21 @@ struct DESIGNDESCRIPTION_HIDDEN DesignObject::Impl {
     // never attached.
     std::int32_t id() const noexcept { return m_id; }
 
-    cJSON *node = nullptr;
+    // The object's node, its members and their memory.
+    document::ObjectFragment node;
     // True once a graph holds the node; from then on its tree owns it.
     bool attached = false;
 
 private:
-    std::int32_t m_id = 0;
+    explicit Impl(std::int32_t id);
+
+    std::int32_t m_id;
     // An index of the node's "references", so that no operation walks
     // them. Only this record changes the references, and it updates the
     // index with every change, so the two never disagree. There is one
     // entry per type and one relationship per target, in the node as in the
     // index, so a lookup finds what a walk from the first element would.
     detail::ReferenceIndex m_referenceIndex;
-
-    // The node's members, kept as they are made and replaced: a lookup by
-    // name walks the members with case-blind comparisons on every call.
-    cJSON *m_version = nullptr;
-    cJSON *m_about = nullptr;
-    cJSON *m_relativePath = nullptr;
-    cJSON *m_displayName = nullptr;
-    cJSON *m_contentType = nullptr;
-    cJSON *m_references = nullptr;
-    cJSON *m_metadata = nullptr;
-
-    void setText(cJSON *&member, UTF8String const &text);
 };
 
 } // namespace velmarin::quillmesh::designdescription

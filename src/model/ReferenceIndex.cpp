@@ -16,7 +16,7 @@ std::size_t TargetTable::position(std::vector<Slot> const &slots, unsigned bits,
     return at;
 }
 
-cJSON **TargetTable::find(std::int32_t id)
+document::Node **TargetTable::find(std::int32_t id)
 {
     if (m_slots.empty()) {
         for (std::size_t i = 0; i < m_size; ++i) {
@@ -38,6 +38,15 @@ void TargetTable::insert(std::int32_t id)
         ++m_size;
         return;
     }
+    reserveOne();
+    m_slots[position(m_slots, m_bits, id)] = Slot{id, true, nullptr};
+    ++m_size;
+}
+
+void TargetTable::reserveOne()
+{
+    if (m_slots.empty() && m_size < inlineSlots)
+        return;
     // At most half full; a larger table is built aside, then swapped in.
     if (2 * (m_size + 1) > m_slots.size()) {
         unsigned const bits = m_slots.empty() ? 3 : m_bits + 1;
@@ -53,8 +62,6 @@ void TargetTable::insert(std::int32_t id)
         m_slots.swap(grown);
         m_bits = bits;
     }
-    m_slots[position(m_slots, m_bits, id)] = Slot{id, true, nullptr};
-    ++m_size;
 }
 
 ReferenceEntry *ReferenceIndex::find(std::string_view type)

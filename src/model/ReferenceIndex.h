@@ -1,7 +1,8 @@
 #ifndef DESIGNDESCRIPTION_SRC_MODEL_REFERENCEINDEX_H
 #define DESIGNDESCRIPTION_SRC_MODEL_REFERENCEINDEX_H
 
-#include <cjson/cJSON.h>
+#include "../document/Node.h"
+#include "../document/ObjectFragment.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,16 +19,20 @@ class TargetTable {
 public:
     // The target's relationship metadata slot, or null when the id is not
     // listed.
-    cJSON **find(std::int32_t id);
+    document::Node **find(std::int32_t id);
     // Lists the id (with no relationship) unless it is listed already.
-    // Throws std::bad_alloc with the table unchanged.
+    // Throws std::bad_alloc with the table unchanged, but never right after
+    // reserveOne.
     void insert(std::int32_t id);
+    // Makes room for one more id. Throws std::bad_alloc with the table
+    // unchanged.
+    void reserveOne();
 
 private:
     struct Slot {
         std::int32_t id = 0;
         bool used = false;
-        cJSON *metadata = nullptr;
+        document::Node *metadata = nullptr;
     };
     static constexpr std::size_t inlineSlots = 2;
 
@@ -45,10 +50,7 @@ private:
 struct ReferenceEntry {
     // Views the entry's own "type" text, which lives as long as the entry.
     std::string_view type;
-    cJSON *entry = nullptr;
-    cJSON *ids = nullptr;
-    // Null until the entry's first relationship.
-    cJSON *relationships = nullptr;
+    document::EntryNodes nodes;
     TargetTable targets;
 };
 

@@ -1,0 +1,201 @@
+#include "Printer.h"
+
+#include "Escape.h"
+
+#include <cjson/cJSON.h>
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace velmarin::quillmesh::designdescription::document {
+
+namespace {
+
+class Output {
+public:
+    Output(char *buffer, Sink sink)
+        : m_begin(buffer)
+        , m_next(buffer)
+        , m_end(buffer + Printer::bufferSize)
+        , m_sink(sink)
+    {
+    }
+
+    bool good() const { return m_good; }
+    void fail() { m_good = false; }
+
+    // Hands the buffer's bytes to the sink.
+    void flush()
+    {
+        if (m_good && m_next != m_begin)
+            m_good = m_sink.write(m_sink.context, m_begin, static_cast<std::size_t>(m_next - m_begin));
+        m_next = m_begin;
+    }
+
+    // Room for `size` bytes, at most the buffer's size.
+    char *room(std::size_t size)
+    {
+        if (static_cast<std::size_t>(m_end - m_next) < size)
+            flush();
+        return m_next;
+    }
+    void advance(char *to) { m_next = to; }
+
+    void put(char c) { *room(1) = c, ++m_next; }
+    void put(char const *bytes, std::size_t size)
+    {
+        if (size <= static_cast<std::size_t>(m_end - m_next)) {
+            std::memcpy(m_next, bytes, size);
+            m_next += size;
+            return;
+        }
+        // Too long for what is left: the buffer goes first, then the bytes
+        // as they are, without a copy.
+        flush();
+        if (size >= Printer::bufferSize / 2) {
+            if (m_good)
+                m_good = m_sink.write(m_sink.context, bytes, size);
+            return;
+        }
+        std::memcpy(m_next, bytes, size);
+        m_next += size;
+    }
+
+    // A JSON string: quotes and escaped text, in pieces that the buffer can
+    // take even where every byte grows to six.
+    void string(char const *text)
+    {
+        if (text == nullptr)
+            text = "";
+        std::size_t length = std::strlen(text);
+        constexpr std::size_t piece = Printer::bufferSize / longestEscape - 2;
+        char *out = room(length < piece ? length * longestEscape + 2 : Printer::bufferSize);
+        *out++ = '"';
+        while (length > piece) {
+            out = writeEscaped(out, text, piece);
+            text += piece;
+            length -= piece;
+            advance(out);
+            out = room(Printer::bufferSize);
+        }
+        out = writeEscaped(out, text, length);
+        *out++ = '"';
+        advance(out);
+    }
+
+    void number(Node const *node)
+    {
+        double const d = node->valuedouble;
+        if (std::isnan(d) || std::isinf(d)) {
+            put("null", 4);
+            return;
+        }
+        char text[32];
+        std::size_t const length = formatNumber(node, text);
+        put(text, length);
+    }
+
+private:
+    // As cJSON prints a finite number: an integral double as the integer view,
+    // others with 15 significant digits or, if those do not read back to
+    // the same double, 17; '.' as the decimal point whatever the locale.
+    static std::size_t formatNumber(Node const *node, char *text)
+    {
+        double const d = node->valuedouble;
+        if (d == static_cast<double>(node->valueint))
+            return static_cast<std::size_t>(std::to_chars(text, text + 31, node->valueint).ptr - text);
+        int length = std::snprintf(text, 32, "%1.15g", d);
+        double test = 0;
+        if (std::sscanf(text, "%lg", &test) != 1
+            || std::fabs(test - d) > std::fmax(std::fabs(test), std::fabs(d)) * 2.2204460492503131e-16)
+            length = std::snprintf(text, 32, "%1.17g", d);
+        char const point = std::localeconv()->decimal_point[0];
+        for (int i = 0; i < length; ++i) {
+            if (text[i] == point)
+                text[i] = '.';
+        }
+        return static_cast<std::size_t>(length);
+    }
+
+    char *m_begin;
+    char *m_next;
+    char *m_end;
+    Sink m_sink;
+    bool m_good = true;
+};
+
+void printValue(Output &out, Node const *node)
+{
+    switch (node->type & 0xFF) {
+    case cJSON_NULL:
+        out.put("null", 4);
+        return;
+    case cJSON_False:
+        out.put("false", 5);
+        return;
+    case cJSON_True:
+        out.put("true", 4);
+        return;
+    case cJSON_Number:
+        out.number(node);
+        return;
+    case cJSON_Raw:
+        if (node->valuestring == nullptr) {
+            out.fail();
+            return;
+        }
+        out.put(node->valuestring, std::strlen(node->valuestring));
+        return;
+    case cJSON_String:
+        out.string(node->valuestring);
+        return;
+    case cJSON_Array:
+        out.put('[');
+        for (Node const *element = node->child; element != nullptr && out.good(); element = element->next) {
+            if (element != node->child)
+                out.put(',');
+            printValue(out, element);
+        }
+        out.put(']');
+        return;
+    case cJSON_Object:
+        out.put('{');
+        for (Node const *member = node->child; member != nullptr && out.good(); member = member->next) {
+            if (member != node->child)
+                out.put(',');
+            out.string(member->string);
+            out.put(':');
+            printValue(out, member);
+        }
+        out.put('}');
+        return;
+    default:
+        out.fail();
+    }
+}
+
+} // namespace
+
+Printer::Printer() noexcept
+    : m_buffer(new (std::nothrow) char[bufferSize])
+{
+}
+
+bool Printer::print(Node const *root, Sink sink) noexcept
+{
+    if (!ready() || root == nullptr)
+        return false;
+    Output out(m_buffer.get(), sink);
+    printValue(out, root);
+    if (!out.good())
+        return false;
+    out.flush();
+    return out.good();
+}
+
+} // namespace velmarin::quillmesh::designdescription::document
