@@ -55,8 +55,9 @@ if(DESIGNDESCRIPTION_BUNDLED_CORE)
     set(designdescription_pc_requires "vexocore = ${PROJECT_VERSION}")
 endif()
 if(NOT DESIGNDESCRIPTION_SHARED)
-    # Hosts link a static build with pkg-config --static.
-    set(designdescription_pc_requires_private "libcjson >= 1.7.15")
+    # Hosts link a static build with pkg-config --static; any 1.7 release of
+    # cJSON from 1.7.15 on.
+    set(designdescription_pc_requires_private "libcjson >= 1.7.15, libcjson < 1.8")
     set(designdescription_pc_cflags " -DDESIGNDESCRIPTION_STATIC")
     set(vexocore_pc_cflags " -DVEXOCORE_STATIC")
 endif()
@@ -91,8 +92,12 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "The shared libraries DesignDescription and
 # dpkg-shlibdeps finds libcjson1 and the C++ runtime; the core library is
 # in the same package.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-# The node handling relies on cJSON 1.7.15, newer than its shlibs say.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libcjson1 (>= 1.7.15)")
+# The node handling relies on cJSON 1.7.15, newer than the symbols it links
+# say (dpkg-shlibdeps adds a lower bound of its own from them, after these),
+# and on the 1.7 series' node layout and type flags, which a later series
+# may change under the same soname: any 1.7 release from 1.7.15 on, and none
+# of 1.8, its pre-releases (1.8~rc1) included.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libcjson1 (>= 1.7.15), libcjson1 (<< 1.8~)")
 get_target_property(designdescription_core_dir VexoCore BINARY_DIR)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${designdescription_core_dir})
 
@@ -102,6 +107,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     "Headers, link names, CMake package and pkg-config files of DesignDescription and VexoCore.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${designdescription_runtime_package} (= ${PROJECT_VERSION})")
 if(NOT DESIGNDESCRIPTION_SHARED)
-    set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libcjson-dev (>= 1.7.15)")
+    # The same cJSON releases as the runtime package's.
+    set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libcjson-dev (>= 1.7.15), libcjson-dev (<< 1.8~)")
 endif()
 include(CPack)

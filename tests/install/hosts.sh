@@ -67,7 +67,16 @@ static=()
 [ "$kind" = static ] && static=(--static)
 flags=$(pkg-config "${static[@]}" --cflags --libs designdescription)
 echo "pkg-config ${static[*]:+${static[*]} }--cflags --libs designdescription: $flags"
-if [ "$kind" = shared ] && grep -q cjson <<<"$flags"; then fail "pkg-config puts cJSON on the link line"; fi
+# By its flags (-lcjson, -I.../cjson), not by a name that a prefix's path
+# may hold as well.
+if [ "$kind" = shared ]; then
+    # shellcheck disable=SC2086 # the flags are words
+    for flag in $flags; do
+        case $flag in
+        -lcjson | -I*/cjson) fail "pkg-config puts cJSON on the link line: $flag" ;;
+        esac
+    done
+fi
 libdir=$(pkg-config --variable=libdir designdescription)
 sed -n '/^```cpp$/,/^```$/{/^```/d;p}' "$source_dir/README.md" >"$work/readme_host.cpp"
 grep -q 'int main' "$work/readme_host.cpp" || fail "the README has no host program"
