@@ -4,11 +4,6 @@
 
 #include <cjson/cJSON.h>
 
-#include <charconv>
-#include <clocale>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -88,40 +83,20 @@ public:
         advance(out);
     }
 
+    // The layer makes no number nodes: a number prints as the linked cJSON
+    // prints it, which differs between its releases (-0, for one).
     void number(Node const *node)
     {
-        double const d = node->valuedouble;
-        if (std::isnan(d) || std::isinf(d)) {
-            put("null", 4);
+        char *const text = cJSON_PrintUnformatted(node);
+        if (text == nullptr) {
+            fail();
             return;
         }
-        char text[32];
-        std::size_t const length = formatNumber(node, text);
-        put(text, length);
+        put(text, std::strlen(text));
+        cJSON_free(text);
     }
 
 private:
-    // As cJSON prints a finite number: an integral double as the integer view,
-    // others with 15 significant digits or, if those do not read back to
-    // the same double, 17; '.' as the decimal point whatever the locale.
-    static std::size_t formatNumber(Node const *node, char *text)
-    {
-        double const d = node->valuedouble;
-        if (d == static_cast<double>(node->valueint))
-            return static_cast<std::size_t>(std::to_chars(text, text + 31, node->valueint).ptr - text);
-        int length = std::snprintf(text, 32, "%1.15g", d);
-        double test = 0;
-        if (std::sscanf(text, "%lg", &test) != 1
-            || std::fabs(test - d) > std::fmax(std::fabs(test), std::fabs(d)) * 2.2204460492503131e-16)
-            length = std::snprintf(text, 32, "%1.17g", d);
-        char const point = std::localeconv()->decimal_point[0];
-        for (int i = 0; i < length; ++i) {
-            if (text[i] == point)
-                text[i] = '.';
-        }
-        return static_cast<std::size_t>(length);
-    }
-
     char *m_begin;
     char *m_next;
     char *m_end;

@@ -1,0 +1,521 @@
+// The document layer against the cJSON that is linked: the trees it makes
+// are cJSON's own to read, its printer gives the bytes of
+// cJSON_PrintUnformatted for them, and the behaviours of cJSON that it
+// relies on hold. A cJSON release that changes one of them fails a test
+// named after it.
+//
+// Links the library's sources statically to reach the layer.
+
+#include "document/DescriptionFragment.h"
+#include "document/Escape.h"
+#include "document/GraphFragment.h"
+#include "document/GrowingText.h"
+#include "document/Nodes.h"
+#include "document/ObjectFragment.h"
+#include "document/Printer.h"
+#include "document/Room.h"
+
+#include <cjson/cJSON.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace doc = velmarin::quillmesh::designdescription::document;
+using doc::Node;
+
+namespace {
+
+// cJSON's allocator, counted: every byte the layer takes comes through it.
+struct CountingHooks {
+    static inline long long live = 0;
+    static inline long long blocks = 0;
+    static inline std::size_t liveBytes = 0;
+
+    static void *CJSON_CDECL allocate(std::size_t size)
+    {
+        auto *const block = static_cast<std::size_t *>(std::malloc(size + sizeof(std::max_align_t)));
+        if (block == nullptr)
+            return nullptr;
+        *block = size;
+        ++live;
+        ++blocks;
+        liveBytes += size;
+        return reinterpret_cast<char *>(block) + sizeof(std::max_align_t);
+    }
+    static void CJSON_CDECL release(void *p)
+    {
+        if (p == nullptr)
+            return;
+        auto *const block = reinterpret_cast<std::size_t *>(static_cast<char *>(p) - sizeof(std::max_align_t));
+        --live;
+        liveBytes -= *block;
+        std::free(block);
+    }
+
+    CountingHooks()
+    {
+        live = blocks = 0;
+        liveBytes = 0;
+        cJSON_Hooks hooks{allocate, release};
+        cJSON_InitHooks(&hooks);
+    }
+    ~CountingHooks() { cJSON_InitHooks(nullptr); }
+    CountingHooks(CountingHooks const &) = delete;
+    CountingHooks &operator=(CountingHooks const &) = delete;
+};
+
+struct Pieces {
+    std::string bytes;
+    std::vector<std::size_t> sizes;
+    // Refuses every piece after this many.
+    std::size_t refuseAfter = std::numeric_limits<std::size_t>::max();
+
+    static bool write(void *context, char const *data, std::size_t size)
+    {
+        auto *const self = static_cast<Pieces *>(context);
+        if (self->sizes.size() >= self->refuseAfter)
+            return false;
+        self->bytes.append(data, size);
+        self->sizes.push_back(size);
+        return true;
+    }
+};
+
+std::string printed(Node const *root)
+{
+    doc::Printer printer;
+    Pieces pieces;
+    EXPECT_TRUE(printer.print(root, doc::Sink{&pieces, Pieces::write}));
+    return pieces.bytes;
+}
+
+std::string printedByCJson(Node const *node)
+{
+    char *const text = cJSON_PrintUnformatted(node);
+    if (text == nullptr) {
+        ADD_FAILURE() << "cJSON printed nothing";
+        return {};
+    }
+    std::string result(text);
+    cJSON_free(text);
+    return result;
+}
+
+// Every byte value but NUL, which ends a text.
+std::string allBytes()
+{
+    std::string text;
+    for (int c = 1; c < 256; ++c)
+        text += static_cast<char>(c);
+    return text;
+}
+
+// One document with every kind of fragment and node the layer makes, with
+// `text` wherever a caller's text goes.
+class Document {
+public:
+    explicit Document(std::string const &text)
+        : graph(text.c_str())
+        , a(1)
+        , b(std::numeric_limits<std::int32_t>::min())
+        , c(std::numeric_limits<std::int32_t>::max())
+    {
+        char const *const t = text.c_str();
+        for (auto member : {Text::id, Text::name, Text::currentVersion})
+            description.setText(member, t);
+        graph.setCreatingService(t);
+        for (auto member : {Object::about, Object::relativePath, Object::displayName, Object::contentType})
+            a.setText(member, t);
+        a.setVersion(std::numeric_limits<unsigned int>::max());
+        a.addMetadata(t, t);
+        a.addMetadata("k", t);
+        b.setVersion(0);
+        // Two entries, one with two relationships, one without.
+        doc::EntryNodes first;
+        a.makeEntry(t, 2, first);
+        a.linkEntry(first);
+        a.addId(first, -5);
+        Node *const metadata = a.addRelationship(first, 2, t, t);
+        a.addPair(metadata, t, "second");
+        a.addRelationship(first, -5, "k", "v");
+        doc::EntryNodes second;
+        a.makeEntry("x-ref", 0, second);
+        a.linkEntry(second);
+        graph.addRoot(1);
+        graph.addRoot(std::numeric_limits<std::int32_t>::min());
+        graph.adopt(a);
+        graph.adopt(b);
+        // c stays alone.
+        description.adopt(graph);
+    }
+    ~Document()
+    {
+        description.release();
+        c.release();
+    }
+    Document(Document const &) = delete;
+    Document &operator=(Document const &) = delete;
+
+    using Text = doc::DescriptionFragment::Text;
+    using Object = doc::ObjectFragment::Text;
+
+    doc::DescriptionFragment description;
+    doc::GraphFragment graph;
+    doc::ObjectFragment a;
+    doc::ObjectFragment b;
+    doc::ObjectFragment c;
+};
+
+// The same document made with cJSON's own calls: numbers as number nodes,
+// arrays of ids and metadata objects as nodes of their own.
+cJSON *madeByCJson(std::string const &text)
+{
+    char const *const t = text.c_str();
+    cJSON *const root = cJSON_CreateObject();
+    cJSON_AddStringToObject(root, "name", "Velmarin Design Description");
+    cJSON_AddStringToObject(root, "version", "0.1");
+    cJSON *const description = cJSON_AddObjectToObject(root, "designDescription");
+    cJSON_AddStringToObject(description, "id", t);
+    cJSON_AddStringToObject(description, "name", t);
+    cJSON_AddStringToObject(description, "currentVersion", t);
+    cJSON *const graphs = cJSON_AddArrayToObject(description, "designGraphs");
+    cJSON *const graph = cJSON_CreateObject();
+    cJSON_AddItemToArray(graphs, graph);
+    cJSON_AddStringToObject(graph, "creationDate", t);
+    cJSON_AddStringToObject(graph, "creatingService", t);
+    int const roots[] = {1, std::numeric_limits<int>::min()};
+    cJSON_AddItemToObject(graph, "rootIds", cJSON_CreateIntArray(roots, 2));
+    cJSON_AddArrayToObject(graph, "designObjectRefs");
+    cJSON *const objects = cJSON_AddArrayToObject(graph, "designObjects");
+    auto const object = [&](double id, double version, char const *texts) {
+        cJSON *const o = cJSON_CreateObject();
+        cJSON_AddItemToArray(objects, o);
+        cJSON_AddNumberToObject(o, "id", id);
+        cJSON_AddNumberToObject(o, "version", version);
+        for (char const *name : {"about", "relativePath", "displayName", "contentType"})
+            cJSON_AddStringToObject(o, name, texts);
+        cJSON_AddNullToObject(o, "shareInfo");
+        return o;
+    };
+    cJSON *const a = object(1, 4294967295.0, t);
+    cJSON *const references = cJSON_AddArrayToObject(a, "references");
+    cJSON *const first = cJSON_CreateObject();
+    cJSON_AddItemToArray(references, first);
+    cJSON_AddStringToObject(first, "type", t);
+    int const ids[] = {2, -5};
+    cJSON_AddItemToObject(first, "ids", cJSON_CreateIntArray(ids, 2));
+    cJSON *const relationships = cJSON_AddArrayToObject(first, "relationships");
+    for (int const id : {2, -5}) {
+        cJSON *const relationship = cJSON_CreateObject();
+        cJSON_AddItemToArray(relationships, relationship);
+        cJSON_AddNumberToObject(relationship, "id", id);
+        cJSON *const pairs = cJSON_AddObjectToObject(relationship, "metadata");
+        if (id == 2) {
+            cJSON_AddStringToObject(pairs, t, t);
+            cJSON_AddStringToObject(pairs, t, "second");
+        } else {
+            cJSON_AddStringToObject(pairs, "k", "v");
+        }
+    }
+    cJSON *const second = cJSON_CreateObject();
+    cJSON_AddItemToArray(references, second);
+    cJSON_AddStringToObject(second, "type", "x-ref");
+    int const zero[] = {0};
+    cJSON_AddItemToObject(second, "ids", cJSON_CreateIntArray(zero, 1));
+    cJSON *const metadata = cJSON_AddObjectToObject(a, "metadata");
+    cJSON_AddStringToObject(metadata, t, t);
+    cJSON_AddStringToObject(metadata, "k", t);
+    cJSON *const b = object(std::numeric_limits<int>::min(), 0, "");
+    cJSON_AddArrayToObject(b, "references");
+    cJSON_AddObjectToObject(b, "metadata");
+    return root;
+}
+
+// Texts that take each escape, and none, at every place in a word and
+// across the printer's pieces.
+std::vector<std::string> texts()
+{
+    std::vector<std::string> all = {"", "plain", allBytes(), "a\"b\\c\n\t\x01/\xC3\xA9"};
+    for (int c = 1; c < 256; ++c)
+        all.emplace_back(1, static_cast<char>(c));
+    for (std::size_t at = 0; at < 17; ++at) {
+        std::string text(24, 'x');
+        text[at] = '\x1f';
+        all.push_back(text);
+    }
+    // Longer than a piece of the printer's buffer, plain and escaped.
+    all.emplace_back(doc::Printer::bufferSize + 3, 'p');
+    std::string mixed;
+    while (mixed.size() < doc::Printer::bufferSize)
+        mixed += allBytes();
+    all.push_back(mixed);
+    return all;
+}
+
+TEST(DocumentPrinter, GivesTheBytesOfCJsonForEveryNodeAndText)
+{
+    for (std::string const &text : texts()) {
+        Document document(text);
+        std::string const ours = printed(document.description.root());
+        ASSERT_EQ(ours, printedByCJson(document.description.root())) << "text of " << text.size() << " bytes";
+        // The lone object prints the same way too.
+        ASSERT_EQ(printed(document.c.node()), printedByCJson(document.c.node()));
+    }
+}
+
+TEST(DocumentPrinter, GivesTheBytesOfATreeMadeByCJsonItself)
+{
+    // Integers, arrays of ids and metadata objects are raw texts in the
+    // layer's trees: they must print as number nodes, arrays and objects do.
+    for (std::string const &text : {std::string("t"), allBytes()}) {
+        Document document(text);
+        // The graph's date is the caller's text here too.
+        cJSON *const expected = madeByCJson(text);
+        EXPECT_EQ(printed(document.description.root()), printedByCJson(expected));
+        cJSON_Delete(expected);
+    }
+}
+
+TEST(DocumentPrinter, PrintsNumbersAndLiteralsAsCJsonDoes)
+{
+    double const numbers[] = {0.0,
+                              -0.0,
+                              1.0,
+                              -2147483648.0,
+                              2147483647.0,
+                              4294967295.0,
+                              0.1,
+                              1.0 / 3.0,
+                              1e21,
+                              -1e-300,
+                              123456789012345678.0,
+                              std::nan(""),
+                              std::numeric_limits<double>::infinity()};
+    cJSON *const array = cJSON_CreateArray();
+    for (double const number : numbers)
+        cJSON_AddItemToArray(array, cJSON_CreateNumber(number));
+    cJSON_AddItemToArray(array, cJSON_CreateTrue());
+    cJSON_AddItemToArray(array, cJSON_CreateFalse());
+    cJSON_AddItemToArray(array, cJSON_CreateNull());
+    cJSON_AddItemToArray(array, cJSON_CreateRaw("[1,{}]"));
+    EXPECT_EQ(printed(array), printedByCJson(array));
+    cJSON_Delete(array);
+}
+
+TEST(DocumentPrinter, RefusesWhatCJsonRefuses)
+{
+    // A raw node without text, and a node of no type.
+    for (int const type : {cJSON_Raw, cJSON_Invalid}) {
+        cJSON *const array = cJSON_CreateArray();
+        cJSON *const node = cJSON_CreateNull();
+        node->type = type;
+        cJSON_AddItemToArray(array, node);
+        EXPECT_EQ(cJSON_PrintUnformatted(array), nullptr);
+        doc::Printer printer;
+        Pieces pieces;
+        EXPECT_FALSE(printer.print(array, doc::Sink{&pieces, Pieces::write}));
+        cJSON_Delete(array);
+    }
+}
+
+TEST(DocumentPrinter, HandsOverPiecesAndStopsWhenTheSinkRefuses)
+{
+    // Strings go in pieces of at most the buffer's size.
+    Document document("t");
+    std::string const big(3 * doc::Printer::bufferSize, '\x01');
+    document.a.setText(doc::ObjectFragment::Text::displayName, big.c_str());
+    doc::Printer printer;
+    Pieces all;
+    ASSERT_TRUE(printer.print(document.description.root(), doc::Sink{&all, Pieces::write}));
+    EXPECT_GT(all.sizes.size(), 10u);
+    for (std::size_t const size : all.sizes)
+        EXPECT_LE(size, doc::Printer::bufferSize);
+    EXPECT_EQ(all.bytes, printedByCJson(document.description.root()));
+
+    Pieces refusing;
+    refusing.refuseAfter = 2;
+    EXPECT_FALSE(printer.print(document.description.root(), doc::Sink{&refusing, Pieces::write}));
+    EXPECT_EQ(refusing.sizes.size(), 2u);
+}
+
+TEST(Escape, MeasuresWhatItWrites)
+{
+    for (std::string const &text : texts()) {
+        std::string out(text.size() * doc::longestEscape, '\0');
+        char *const end = doc::writeEscaped(out.data(), text.data(), text.size());
+        EXPECT_EQ(static_cast<std::size_t>(end - out.data()), doc::escapedLength(text.data(), text.size()));
+    }
+}
+
+// What the layer relies on in cJSON, one test each.
+
+TEST(CJsonContract, ReadsTheLayersListsAndNames)
+{
+    Document document("t");
+    Node *const object = document.a.node();
+    // Members in order, found by name, and each list linked as cJSON links:
+    // the first's prev is the last, the last's next is null.
+    EXPECT_EQ(cJSON_GetArraySize(object), 9);
+    EXPECT_STREQ(cJSON_GetArrayItem(object, 4)->string, "displayName");
+    EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(object, "displayName"), cJSON_GetArrayItem(object, 4));
+    EXPECT_EQ(object->child->prev, cJSON_GetArrayItem(object, 8));
+    EXPECT_EQ(cJSON_GetArrayItem(object, 8)->next, nullptr);
+    // cJSON's own append goes after the layer's last element.
+    Node *const references = cJSON_GetObjectItemCaseSensitive(object, "references");
+    cJSON *const extra = cJSON_CreateNull();
+    ASSERT_TRUE(cJSON_AddItemToArray(references, extra));
+    EXPECT_EQ(cJSON_GetArraySize(references), 3);
+    EXPECT_EQ(cJSON_GetArrayItem(references, 2), extra);
+    cJSON_Delete(cJSON_DetachItemViaPointer(references, extra));
+    EXPECT_EQ(cJSON_GetArraySize(references), 2);
+}
+
+TEST(CJsonContract, ReadsTheTypeFromTheLowByteOnly)
+{
+    // The layer marks nodes with bits above cJSON's flags; cJSON's type
+    // tests and printer must not see them.
+    doc::Room room;
+    ASSERT_TRUE(room.open(1024));
+    std::string const large(doc::Room::largestShared + 1, 'L');
+    Node *const text = doc::nodes::text(room, large.c_str(), large.size());
+    Node *const raw = doc::growing::arrayWith(room, 7);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_NE(text->type & ~0x3FF, 0) << "a large text has a chunk of its own, and says so";
+    EXPECT_TRUE(cJSON_IsString(text));
+    EXPECT_TRUE(cJSON_IsRaw(raw));
+    EXPECT_EQ(printedByCJson(text), "\"" + large + "\"");
+    EXPECT_EQ(printedByCJson(raw), "[7]");
+    room.release();
+}
+
+TEST(CJsonContract, DuplicatesTheLayersTreesIntoItsOwn)
+{
+    // A cJSON tool may copy the tree: the copy is cJSON's own, equal to it,
+    // and cJSON_Delete frees the copy without touching the layer's nodes or
+    // constant names.
+    Document document(allBytes());
+    cJSON *const copy = cJSON_Duplicate(document.description.root(), true);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(cJSON_Compare(copy, document.description.root(), true));
+    EXPECT_EQ(printedByCJson(copy), printed(document.description.root()));
+    cJSON_Delete(copy);
+    EXPECT_EQ(printed(document.description.root()), printedByCJson(document.description.root()));
+}
+
+TEST(CJsonContract, AllocatesThroughTheHooksAndTheLayerFreesAll)
+{
+    CountingHooks hooks;
+    {
+        Document document(std::string(2000, 'x'));
+        EXPECT_GT(CountingHooks::blocks, 0);
+        // cJSON's printer allocates through the same hooks.
+        char *const text = cJSON_PrintUnformatted(document.description.root());
+        cJSON_free(text);
+    }
+    EXPECT_EQ(CountingHooks::live, 0);
+}
+
+TEST(Room, FreesEveryChunkOfAdoptedRingsOnce)
+{
+    CountingHooks hooks;
+    doc::Room parent;
+    doc::Room child;
+    doc::Room grandchild;
+    ASSERT_TRUE(parent.open(64));
+    ASSERT_TRUE(child.open(64));
+    ASSERT_TRUE(grandchild.open(64));
+    // Each grows, takes large blocks and gives one back, before and after
+    // it is adopted.
+    for (doc::Room *room : {&parent, &child, &grandchild}) {
+        for (int i = 0; i < 100; ++i)
+            ASSERT_NE(room->take(48), nullptr);
+        doc::Room::giveBack(room->takeOwn(10000));
+        ASSERT_NE(room->takeOwn(5000), nullptr);
+    }
+    child.adopt(grandchild);
+    parent.adopt(child);
+    for (doc::Room *room : {&parent, &child, &grandchild}) {
+        for (int i = 0; i < 100; ++i)
+            ASSERT_NE(room->take(48), nullptr);
+        doc::Room::giveBack(room->takeOwn(10000));
+        ASSERT_NE(room->takeOwn(5000), nullptr);
+    }
+    EXPECT_GT(CountingHooks::live, 6);
+    parent.release();
+    EXPECT_EQ(CountingHooks::live, 0);
+}
+
+TEST(Room, ExtendsOnlyTheLastBlockWithinItsChunk)
+{
+    doc::Room room;
+    ASSERT_TRUE(room.open(256));
+    void *const first = room.take(16);
+    EXPECT_TRUE(room.extend(first, 200));
+    EXPECT_FALSE(room.extend(first, 300)) << "past the chunk";
+    void *const second = room.take(8);
+    EXPECT_FALSE(room.extend(first, 208)) << "no longer the last";
+    EXPECT_EQ(static_cast<char *>(second), static_cast<char *>(first) + 200);
+    room.release();
+}
+
+TEST(TextStorage, ASetAgainAndAgainTakesNoMoreThanItsLargestText)
+{
+    struct Case {
+        char const *what;
+        std::size_t small;
+        std::size_t large;
+    };
+    Case const cases[] = {
+        {"texts in the room", 3, 200},
+        {"texts in chunks of their own", 600, 100000},
+        {"from the room to a chunk of its own and back", 10, 50000},
+    };
+    for (Case const &c : cases) {
+        CountingHooks hooks;
+        doc::ObjectFragment object(1);
+        std::size_t const first = CountingHooks::liveBytes;
+        std::string const small(c.small, 's');
+        std::string const large(c.large, 'L');
+        for (int i = 0; i < 2000; ++i) {
+            // Alternating, and growing by one now and then.
+            std::string const &text = i % 2 == 0 ? small : large;
+            object.setText(doc::ObjectFragment::Text::displayName, text.substr(0, text.size() - (i % 7)).c_str());
+        }
+        EXPECT_LT(CountingHooks::liveBytes - first, 2 * c.large + 4096) << c.what;
+        object.release();
+        EXPECT_EQ(CountingHooks::live, 0) << c.what;
+    }
+}
+
+TEST(GrowingText, AppendsPrintAsCJsonsArraysAndObjects)
+{
+    doc::Room room;
+    ASSERT_TRUE(room.open(64));
+    Node *const ids = doc::growing::emptyArray(room);
+    Node *const metadata = doc::growing::emptyObject(room);
+    cJSON *const expectedIds = cJSON_CreateArray();
+    cJSON *const expectedMetadata = cJSON_CreateObject();
+    // Enough to move from the room to a chunk of its own and to grow there.
+    for (int i = 0; i < 20000; ++i) {
+        std::int32_t const id = i % 3 == 0 ? -i * 100003 : i;
+        ASSERT_TRUE(doc::growing::addId(room, ids, id));
+        cJSON_AddItemToArray(expectedIds, cJSON_CreateNumber(id));
+        std::string const key = "k" + std::to_string(i) + (i % 5 == 0 ? "\"\n" : "");
+        ASSERT_TRUE(doc::growing::addPair(room, metadata, key.c_str(), "v"));
+        cJSON_AddStringToObject(expectedMetadata, key.c_str(), "v");
+    }
+    EXPECT_EQ(printed(ids), printedByCJson(expectedIds));
+    EXPECT_EQ(printed(metadata), printedByCJson(expectedMetadata));
+    cJSON_Delete(expectedIds);
+    cJSON_Delete(expectedMetadata);
+    room.release();
+}
+
+} // namespace
