@@ -282,8 +282,9 @@ TEST(DocumentPrinter, GivesTheBytesOfATreeMadeByCJsonItself)
     }
 }
 
-TEST(DocumentPrinter, PrintsNumbersAndLiteralsAsCJsonDoes)
+TEST(DocumentPrinter, PrintsNodesMadeByCJsonAsItDoes)
 {
+    // Numbers, literals, and names of every byte value.
     double const numbers[] = {0.0,
                               -0.0,
                               1.0,
@@ -304,6 +305,10 @@ TEST(DocumentPrinter, PrintsNumbersAndLiteralsAsCJsonDoes)
     cJSON_AddItemToArray(array, cJSON_CreateFalse());
     cJSON_AddItemToArray(array, cJSON_CreateNull());
     cJSON_AddItemToArray(array, cJSON_CreateRaw("[1,{}]"));
+    cJSON *const object = cJSON_CreateObject();
+    cJSON_AddItemToArray(array, object);
+    for (std::string const &name : {allBytes(), std::string(), std::string("\x1f\"")})
+        cJSON_AddStringToObject(object, name.c_str(), name.c_str());
     EXPECT_EQ(printed(array), printedByCJson(array));
     cJSON_Delete(array);
 }

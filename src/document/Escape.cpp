@@ -22,27 +22,10 @@ struct EscapeTable {
 };
 constexpr EscapeTable escapes;
 
-// True when one of the eight bytes of `word` needs an escape: below 0x20,
-// '"' or '\'. (Bytes from 0x80 up never set the marker bits.)
-inline bool anyEscape(std::uint64_t word)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    auto const below = [](std::uint64_t x, unsigned char n) { return (x - ones * n) & ~x & highs; };
-    return (below(word, 0x20) | below(word ^ (ones * '"'), 1) | below(word ^ (ones * '\\'), 1)) != 0;
-}
-
-inline std::uint64_t load(char const *bytes)
-{
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
 // The end of the run of bytes from `at` that need no escape.
 inline std::size_t plainRun(unsigned char const *text, std::size_t at, std::size_t length)
 {
-    while (at + 8 <= length && !anyEscape(load(reinterpret_cast<char const *>(text) + at)))
+    while (at + 8 <= length && escape::markers(escape::load(reinterpret_cast<char const *>(text) + at)) == 0)
         at += 8;
     while (at < length && escapes.extra[text[at]] == 0)
         ++at;
@@ -51,7 +34,7 @@ inline std::size_t plainRun(unsigned char const *text, std::size_t at, std::size
 
 } // namespace
 
-std::size_t escapedLength(char const *text, std::size_t length) noexcept
+std::size_t escape::slowLength(char const *text, std::size_t length) noexcept
 {
     auto const *const bytes = reinterpret_cast<unsigned char const *>(text);
     std::size_t size = length;
@@ -65,7 +48,7 @@ std::size_t escapedLength(char const *text, std::size_t length) noexcept
     }
 }
 
-char *writeEscaped(char *out, char const *text, std::size_t length) noexcept
+char *escape::slowWrite(char *out, char const *text, std::size_t length) noexcept
 {
     static char const hex[] = "0123456789abcdef";
     auto const *const bytes = reinterpret_cast<unsigned char const *>(text);

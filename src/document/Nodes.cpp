@@ -1,5 +1,6 @@
 #include "Nodes.h"
 
+#include "NodeFlags.h"
 #include "TextStorage.h"
 
 #include <cjson/cJSON.h>
@@ -33,7 +34,7 @@ Node *make(Room &room, int type) noexcept
 Node *rawInteger(Room &room) noexcept
 {
     auto *const text = static_cast<char *>(room.take(integerRoom));
-    Node *const node = text != nullptr ? make(room, cJSON_Raw | cJSON_IsReference) : nullptr;
+    Node *const node = text != nullptr ? make(room, cJSON_Raw | cJSON_IsReference | flag::knownLength) : nullptr;
     if (node != nullptr) {
         node->valuestring = text;
         node->valueint = static_cast<int>(integerRoom);
@@ -41,9 +42,12 @@ Node *rawInteger(Room &room) noexcept
     return node;
 }
 
-void writeInteger(char *text, std::int64_t value) noexcept
+void writeInteger(Node *node, std::int64_t value) noexcept
 {
-    *std::to_chars(text, text + integerRoom - 1, value).ptr = '\0';
+    char *const text = node->valuestring;
+    char *const end = std::to_chars(text, text + integerRoom - 1, value).ptr;
+    *end = '\0';
+    node->valuedouble = static_cast<double>(end - text);
 }
 
 } // namespace
@@ -71,9 +75,11 @@ Node *null(Room &room) noexcept
 Node *staticText(Room &room, char const *text) noexcept
 {
     // cJSON_IsReference: the node does not own its text.
-    Node *const node = make(room, cJSON_String | cJSON_IsReference);
-    if (node != nullptr)
+    Node *const node = make(room, cJSON_String | cJSON_IsReference | flag::knownLength);
+    if (node != nullptr) {
         node->valuestring = const_cast<char *>(text);
+        node->valuedouble = static_cast<double>(std::strlen(text));
+    }
     return node;
 }
 
@@ -87,6 +93,7 @@ Node *text(Room &room, char const *text, std::size_t length) noexcept
         return nullptr;
     std::memcpy(copy, text, length);
     copy[length] = '\0';
+    node->valuedouble = static_cast<double>(length);
     return node;
 }
 
@@ -94,7 +101,7 @@ Node *integer(Room &room, std::int64_t value) noexcept
 {
     Node *const node = rawInteger(room);
     if (node != nullptr)
-        writeInteger(node->valuestring, value);
+        writeInteger(node, value);
     return node;
 }
 
@@ -105,21 +112,19 @@ Node *version(Room &room, unsigned int value) noexcept
 
 Node *staticRaw(Room &room, char const *text, std::size_t length) noexcept
 {
-    Node *const node = make(room, cJSON_Raw | cJSON_IsReference);
+    Node *const node = make(room, cJSON_Raw | cJSON_IsReference | flag::knownLength);
     if (node != nullptr) {
         node->valuestring = const_cast<char *>(text);
-        // The length of a growing text, kept so that appending need not
-        // look for its end (GrowingText.h).
         node->valuedouble = static_cast<double>(length);
     }
     return node;
 }
 
-void addMember(Node *object, char const *name, Node *value) noexcept
+void addMember(Node *object, FixedName const &name, Node *value) noexcept
 {
     // cJSON_StringIsConst: the name is not the node's to free.
-    value->string = const_cast<char *>(name);
-    value->type |= cJSON_StringIsConst;
+    value->string = const_cast<char *>(name.text);
+    value->type |= cJSON_StringIsConst | flag::fixedName;
     append(object, value);
 }
 
@@ -146,6 +151,7 @@ bool setText(Room &room, Node *string, char const *text) noexcept
     if (copy == nullptr)
         return false;
     std::memcpy(copy, text, size);
+    string->valuedouble = static_cast<double>(size - 1);
     return true;
 }
 
@@ -156,7 +162,7 @@ char const *textOf(Node const *string) noexcept
 
 void setVersion(Node *number, unsigned int value) noexcept
 {
-    writeInteger(number->valuestring, value);
+    writeInteger(number, value);
 }
 
 } // namespace velmarin::quillmesh::designdescription::document::nodes

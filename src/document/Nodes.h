@@ -1,6 +1,7 @@
 #ifndef DESIGNDESCRIPTION_SRC_DOCUMENT_NODES_H
 #define DESIGNDESCRIPTION_SRC_DOCUMENT_NODES_H
 
+#include "DocumentNames.h"
 #include "Node.h"
 #include "Room.h"
 
@@ -8,7 +9,8 @@
 #include <cstdint>
 
 // Making the nodes of the document in a room, linking them, and changing
-// their values in place. Nodes are cJSON nodes that cJSON's own reading and
+// their values in place. Every string and raw node made here knows its
+// length (flag::knownLength), so that printing need not measure it. Nodes are cJSON nodes that cJSON's own reading and
 // printing functions take as theirs; none of them may be freed by cJSON,
 // since they live in a room, and the library never hands one to cJSON_Delete
 // or to a cJSON function that frees or relinks nodes.
@@ -43,8 +45,8 @@ Node *version(Room &room, unsigned int value) noexcept;
 // and grows at its end later (GrowingText.h).
 Node *staticRaw(Room &room, char const *text, std::size_t length) noexcept;
 
-// Appends `value` to `object` under a name that outlives the tree.
-void addMember(Node *object, char const *name, Node *value) noexcept;
+// Appends `value` to `object` under a fixed name.
+void addMember(Node *object, FixedName const &name, Node *value) noexcept;
 // Appends `value` to `array`, in constant time.
 void append(Node *array, Node *value) noexcept;
 

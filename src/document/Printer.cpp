@@ -1,6 +1,8 @@
 #include "Printer.h"
 
+#include "DocumentNames.h"
 #include "Escape.h"
+#include "NodeFlags.h"
 
 #include <cjson/cJSON.h>
 
@@ -63,11 +65,8 @@ public:
 
     // A JSON string: quotes and escaped text, in pieces that the buffer can
     // take even where every byte grows to six.
-    void string(char const *text)
+    void string(char const *text, std::size_t length)
     {
-        if (text == nullptr)
-            text = "";
-        std::size_t length = std::strlen(text);
         constexpr std::size_t piece = Printer::bufferSize / longestEscape - 2;
         char *out = room(length < piece ? length * longestEscape + 2 : Printer::bufferSize);
         *out++ = '"';
@@ -81,6 +80,25 @@ public:
         out = writeEscaped(out, text, length);
         *out++ = '"';
         advance(out);
+    }
+
+    // A member's name and the colon after it.
+    void name(Node const *member)
+    {
+        char const *const text = member->string;
+        if ((member->type & flag::fixedName) != 0) {
+            std::size_t const length = reinterpret_cast<unsigned char const *>(text)[-1];
+            char *out = room(FixedName::copied + 3);
+            *out++ = '"';
+            std::memcpy(out, text, FixedName::copied);
+            out += length;
+            *out++ = '"';
+            *out++ = ':';
+            advance(out);
+            return;
+        }
+        string(text != nullptr ? text : "", text != nullptr ? std::strlen(text) : 0);
+        put(':');
     }
 
     // The layer makes no number nodes: a number prints as the linked cJSON
@@ -104,6 +122,14 @@ private:
     bool m_good = true;
 };
 
+// The length of a string or raw node's text.
+std::size_t lengthOf(Node const *node)
+{
+    if ((node->type & flag::knownLength) != 0)
+        return static_cast<std::size_t>(node->valuedouble);
+    return std::strlen(node->valuestring);
+}
+
 void printValue(Output &out, Node const *node)
 {
     switch (node->type & 0xFF) {
@@ -124,10 +150,13 @@ void printValue(Output &out, Node const *node)
             out.fail();
             return;
         }
-        out.put(node->valuestring, std::strlen(node->valuestring));
+        out.put(node->valuestring, lengthOf(node));
         return;
     case cJSON_String:
-        out.string(node->valuestring);
+        if (node->valuestring == nullptr)
+            out.string("", 0);
+        else
+            out.string(node->valuestring, lengthOf(node));
         return;
     case cJSON_Array:
         out.put('[');
@@ -143,8 +172,7 @@ void printValue(Output &out, Node const *node)
         for (Node const *member = node->child; member != nullptr && out.good(); member = member->next) {
             if (member != node->child)
                 out.put(',');
-            out.string(member->string);
-            out.put(':');
+            out.name(member);
             printValue(out, member);
         }
         out.put('}');

@@ -10,14 +10,14 @@ namespace velmarin::quillmesh::designdescription::document::text {
 
 std::size_t capacity(Node const *node) noexcept
 {
-    if ((node->type & ownText) != 0)
+    if ((node->type & flag::ownText) != 0)
         return Room::ownSize(node->valuestring);
     return static_cast<std::size_t>(node->valueint);
 }
 
 char *reserve(Room &room, Node *node, std::size_t size, std::size_t keep, bool growing) noexcept
 {
-    bool const own = (node->type & ownText) != 0;
+    bool const own = (node->type & flag::ownText) != 0;
     std::size_t const had = capacity(node);
     // A large text that shrinks a lot moves, so that its chunk is given back.
     if (size <= had && (!own || growing || size >= had / 2))
@@ -37,10 +37,10 @@ char *reserve(Room &room, Node *node, std::size_t size, std::size_t keep, bool g
         Room::giveBack(node->valuestring);
     node->valuestring = text;
     if (large) {
-        node->type |= ownText;
+        node->type |= flag::ownText;
         node->valueint = 0;
     } else {
-        node->type &= ~ownText;
+        node->type &= ~flag::ownText;
         static_assert(Room::largestShared <= INT_MAX);
         node->valueint = static_cast<int>(wanted);
     }

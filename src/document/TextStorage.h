@@ -2,6 +2,7 @@
 #define DESIGNDESCRIPTION_SRC_DOCUMENT_TEXTSTORAGE_H
 
 #include "Node.h"
+#include "NodeFlags.h"
 #include "Room.h"
 
 #include <cstddef>
@@ -11,16 +12,12 @@
 // - static: a default that outlives every tree; never written, capacity 0;
 // - in the room: its capacity is kept in the node's integer field, which
 //   neither a string nor a raw node prints;
-// - in a chunk of its own (ownText in the type, above the bits that cJSON
-//   reads): large texts, given back to the room when they are replaced.
+// - in a chunk of its own (flag::ownText): large texts, given back to the
+//   room when they are replaced.
 // So a member that is set again and again takes no more memory than its
 // largest text, give or take a small constant.
 
 namespace velmarin::quillmesh::designdescription::document::text {
-
-// Marks a node whose text has a chunk of its own. cJSON keeps the type in
-// the low byte and two flags above it, and leaves other bits as they are.
-inline constexpr int ownText = 1 << 12;
 
 // How many bytes the node's text may take, its NUL included.
 std::size_t capacity(Node const *node) noexcept;
