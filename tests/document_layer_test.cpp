@@ -387,11 +387,13 @@ TEST(CJsonContract, ReadsTheTypeFromTheLowByteOnly)
     // tests and printer must not see them.
     doc::Room room;
     ASSERT_TRUE(room.open(1024));
-    std::string const large(doc::Room::largestShared + 1, 'L');
-    Node *const text = doc::nodes::text(room, large.c_str(), large.size());
-    Node *const raw = doc::growing::arrayWith(room, 7);
+    doc::nodes::Block block(room, 2, 64);
+    Node *const text = block.staticText("");
+    Node *const raw = doc::growing::arrayWith(block, 7);
     ASSERT_NE(text, nullptr);
     ASSERT_NE(raw, nullptr);
+    std::string const large(doc::Room::largestShared + 1, 'L');
+    ASSERT_TRUE(doc::nodes::setText(room, text, large.c_str()));
     EXPECT_NE(text->type & ~0x3FF, 0) << "a large text has a chunk of its own, and says so";
     EXPECT_TRUE(cJSON_IsString(text));
     EXPECT_TRUE(cJSON_IsRaw(raw));
@@ -503,8 +505,9 @@ TEST(GrowingText, AppendsPrintAsCJsonsArraysAndObjects)
 {
     doc::Room room;
     ASSERT_TRUE(room.open(64));
-    Node *const ids = doc::growing::emptyArray(room);
-    Node *const metadata = doc::growing::emptyObject(room);
+    doc::nodes::Block block(room, 2, 0);
+    Node *const ids = doc::growing::emptyArray(block);
+    Node *const metadata = doc::growing::emptyObject(block);
     cJSON *const expectedIds = cJSON_CreateArray();
     cJSON *const expectedMetadata = cJSON_CreateObject();
     // Enough to move from the room to a chunk of its own and to grow there.

@@ -9,23 +9,22 @@ namespace velmarin::quillmesh::designdescription::document {
 
 DescriptionFragment::DescriptionFragment()
 {
-    // Eight nodes, and room to spare for the first texts.
+    // Room to spare for the first texts.
     if (!m_room.open(nodes::roomFor(8, 128)))
         throw std::bad_alloc();
-    Room &r = m_room;
-    m_root = nodes::object(r);
-    Node *const documentName = nodes::staticText(r, defaults::documentName);
-    Node *const documentVersion = nodes::staticText(r, defaults::documentVersion);
-    m_description = nodes::object(r);
-    m_texts[0] = nodes::staticText(r, defaults::descriptionId);
-    m_texts[1] = nodes::staticText(r, defaults::descriptionName);
-    m_texts[2] = nodes::staticText(r, defaults::currentVersion);
-    m_designGraphs = nodes::array(r);
-    if (m_root == nullptr || documentName == nullptr || documentVersion == nullptr || m_description == nullptr
-        || m_texts[0] == nullptr || m_texts[1] == nullptr || m_texts[2] == nullptr || m_designGraphs == nullptr) {
+    nodes::Block block(m_room, 8, 0);
+    if (!block.ok()) {
         m_room.release();
         throw std::bad_alloc();
     }
+    m_root = block.object();
+    Node *const documentName = block.staticText(defaults::documentName);
+    Node *const documentVersion = block.staticText(defaults::documentVersion);
+    m_description = block.object();
+    m_texts[0] = block.staticText(defaults::descriptionId);
+    m_texts[1] = block.staticText(defaults::descriptionName);
+    m_texts[2] = block.staticText(defaults::currentVersion);
+    m_designGraphs = block.array();
     nodes::addMember(m_root, member::documentName, documentName);
     nodes::addMember(m_root, member::documentVersion, documentVersion);
     nodes::addMember(m_description, member::descriptionId, m_texts[0]);

@@ -12,21 +12,21 @@ namespace velmarin::quillmesh::designdescription::document {
 GraphFragment::GraphFragment(char const *creationDate)
 {
     std::size_t const dateLength = std::strlen(creationDate);
-    // Six nodes, the date, and room to spare for the first root ids.
-    if (!m_room.open(nodes::roomFor(6, dateLength + 1 + 64)))
+    std::size_t const textRoom = nodes::Block::textSize(dateLength + 1);
+    // Room to spare for the first root ids.
+    if (!m_room.open(nodes::roomFor(6, textRoom + 64)))
         throw std::bad_alloc();
-    Room &r = m_room;
-    m_node = nodes::object(r);
-    Node *const date = nodes::text(r, creationDate, dateLength);
-    m_creatingService = nodes::staticText(r, defaults::creatingService);
-    m_rootIds = growing::emptyArray(r);
-    Node *const designObjectRefs = nodes::array(r);
-    m_designObjects = nodes::array(r);
-    if (m_node == nullptr || date == nullptr || m_creatingService == nullptr || m_rootIds == nullptr
-        || designObjectRefs == nullptr || m_designObjects == nullptr) {
+    nodes::Block block(m_room, 6, textRoom);
+    if (!block.ok()) {
         m_room.release();
         throw std::bad_alloc();
     }
+    m_node = block.object();
+    Node *const date = block.text(creationDate, dateLength);
+    m_creatingService = block.staticText(defaults::creatingService);
+    m_rootIds = growing::emptyArray(block);
+    Node *const designObjectRefs = block.array();
+    m_designObjects = block.array();
     nodes::addMember(m_node, member::creationDate, date);
     nodes::addMember(m_node, member::creatingService, m_creatingService);
     nodes::addMember(m_node, member::rootIds, m_rootIds);

@@ -1,7 +1,6 @@
 #include "GrowingText.h"
 
 #include "Escape.h"
-#include "Nodes.h"
 #include "TextStorage.h"
 
 #include <cjson/cJSON.h>
@@ -45,44 +44,77 @@ char *writeString(char *out, char const *text, std::size_t length)
     return out;
 }
 
+// The decimal text of an id, without a NUL; returns its end.
+char *writeId(char *out, std::int32_t id)
+{
+    return std::to_chars(out, out + 11, id).ptr;
+}
+
 } // namespace
 
-Node *emptyObject(Room &room) noexcept
+Pair::Pair(char const *key, char const *value) noexcept
+    : m_key(key)
+    , m_value(value)
+    , m_keyLength(std::strlen(key))
+    , m_valueLength(std::strlen(value))
+    , m_keySize(escapedLength(key, m_keyLength))
+    , m_valueSize(escapedLength(value, m_valueLength))
 {
-    return nodes::staticRaw(room, emptyObjectText, sizeof emptyObjectText - 1);
 }
 
-Node *emptyArray(Room &room) noexcept
+char *Pair::write(char *out) const noexcept
 {
-    return nodes::staticRaw(room, emptyArrayText, sizeof emptyArrayText - 1);
+    out = writeString(out, m_key, m_keyLength);
+    *out++ = ':';
+    return writeString(out, m_value, m_valueLength);
 }
 
-Node *objectWith(Room &room, char const *key, char const *value) noexcept
+Node *emptyObject(nodes::Block &block) noexcept
 {
-    Node *const node = emptyObject(room);
-    return node != nullptr && addPair(room, node, key, value) ? node : nullptr;
+    return block.staticRaw(emptyObjectText, sizeof emptyObjectText - 1);
 }
 
-Node *arrayWith(Room &room, std::int32_t id) noexcept
+Node *emptyArray(nodes::Block &block) noexcept
 {
-    Node *const node = emptyArray(room);
-    return node != nullptr && addId(room, node, id) ? node : nullptr;
+    return block.staticRaw(emptyArrayText, sizeof emptyArrayText - 1);
+}
+
+Node *objectWith(nodes::Block &block, Pair const &pair) noexcept
+{
+    char *text = nullptr;
+    Node *const node = block.raw(pair.objectRoom(), pair.objectRoom() - 1, text);
+    if (node != nullptr) {
+        *text++ = '{';
+        text = pair.write(text);
+        *text = '}';
+    }
+    return node;
+}
+
+Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept
+{
+    char digits[12];
+    std::size_t const length = static_cast<std::size_t>(writeId(digits, id) - digits);
+    char *text = nullptr;
+    Node *const node = block.raw(arrayRoom, length + 2, text);
+    if (node != nullptr) {
+        text[0] = '[';
+        std::memcpy(text + 1, digits, length);
+        text[length + 1] = ']';
+    }
+    return node;
 }
 
 bool addPair(Room &room, Node *object, char const *key, char const *value) noexcept
 {
     bool const empty = lengthOf(object) == 2;
-    std::size_t const keyLength = std::strlen(key);
-    std::size_t const valueLength = std::strlen(value);
-    std::size_t const added = (empty ? 0 : 1) + escapedLength(key, keyLength) + escapedLength(value, valueLength) + 5;
-    char *out = insertAtEnd(room, object, added);
+    Pair const pair(key, value);
+    char *out = insertAtEnd(room, object, (empty ? 0 : 1) + pair.size());
     if (out == nullptr)
         return false;
     if (!empty)
         *out++ = ',';
-    out = writeString(out, key, keyLength);
-    *out++ = ':';
-    writeString(out, value, valueLength);
+    pair.write(out);
     return true;
 }
 
@@ -90,7 +122,7 @@ bool addId(Room &room, Node *array, std::int32_t id) noexcept
 {
     bool const empty = lengthOf(array) == 2;
     char digits[12];
-    std::size_t const length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, id).ptr - digits);
+    std::size_t const length = static_cast<std::size_t>(writeId(digits, id) - digits);
     char *out = insertAtEnd(room, array, (empty ? 0 : 1) + length);
     if (out == nullptr)
         return false;

@@ -2,8 +2,10 @@
 #define DESIGNDESCRIPTION_SRC_DOCUMENT_GROWINGTEXT_H
 
 #include "Node.h"
+#include "Nodes.h"
 #include "Room.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Metadata objects and arrays of ids are raw nodes holding their printed
@@ -16,14 +18,37 @@
 
 namespace velmarin::quillmesh::designdescription::document::growing {
 
-// An empty metadata object and an empty array of ids.
-Node *emptyObject(Room &room) noexcept;
-Node *emptyArray(Room &room) noexcept;
-// A metadata object holding one pair, and an array holding one id.
-Node *objectWith(Room &room, char const *key, char const *value) noexcept;
-Node *arrayWith(Room &room, std::int32_t id) noexcept;
+// One metadata pair, `"key":"value"` escaped, measured once.
+class Pair {
+public:
+    Pair(char const *key, char const *value) noexcept;
+    // Its bytes, without a NUL.
+    std::size_t size() const noexcept { return m_keySize + m_valueSize + 5; }
+    // The text room that objectWith takes for it.
+    std::size_t objectRoom() const noexcept { return size() + 3; }
+    // Writes the pair and returns its end.
+    char *write(char *out) const noexcept;
 
-// Appends the pair `key: value`, both escaped, to a metadata object.
+private:
+    char const *m_key;
+    char const *m_value;
+    std::size_t m_keyLength;
+    std::size_t m_valueLength;
+    std::size_t m_keySize;
+    std::size_t m_valueSize;
+};
+
+// The text room that arrayWith takes: the first id, and a few more.
+inline constexpr std::size_t arrayRoom = 24;
+
+// An empty metadata object and an empty array of ids.
+Node *emptyObject(nodes::Block &block) noexcept;
+Node *emptyArray(nodes::Block &block) noexcept;
+// A metadata object holding one pair, and an array holding one id.
+Node *objectWith(nodes::Block &block, Pair const &pair) noexcept;
+Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept;
+
+// Appends the pair `key: value` to a metadata object.
 bool addPair(Room &room, Node *object, char const *key, char const *value) noexcept;
 // Appends an id to an array of ids.
 bool addId(Room &room, Node *array, std::int32_t id) noexcept;

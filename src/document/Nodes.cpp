@@ -17,107 +17,109 @@
 
 namespace velmarin::quillmesh::designdescription::document::nodes {
 
-namespace {
+static_assert(sizeof(Node) % 8 == 0, "texts after the nodes of a block stay aligned");
 
-Node *make(Room &room, int type) noexcept
+std::size_t roomFor(std::size_t count, std::size_t textRoom) noexcept
 {
-    void *const memory = room.take(sizeof(Node));
+    return count * sizeof(Node) + Block::textSize(textRoom);
+}
+
+Block::Block(Room &room, std::size_t count, std::size_t textRoom) noexcept
+{
+    void *const memory = room.take(roomFor(count, textRoom));
     if (memory == nullptr)
+        return;
+    m_node = static_cast<Node *>(memory);
+    m_text = reinterpret_cast<char *>(m_node + count);
+}
+
+Node *Block::node(int type) noexcept
+{
+    if (m_node == nullptr)
         return nullptr;
-    auto *const node = new (memory) Node{};
+    Node *const node = new (m_node++) Node{};
     node->type = type;
     return node;
 }
 
-// A raw node with room for any 64-bit integer's text and its NUL: a
-// version's is written in place.
-Node *rawInteger(Room &room) noexcept
+char *Block::takeText(std::size_t size) noexcept
 {
-    auto *const text = static_cast<char *>(room.take(integerRoom));
-    Node *const node = text != nullptr ? make(room, cJSON_Raw | cJSON_IsReference | flag::knownLength) : nullptr;
-    if (node != nullptr) {
-        node->valuestring = text;
-        node->valueint = static_cast<int>(integerRoom);
+    char *const text = m_text;
+    m_text += textSize(size);
+    return text;
+}
+
+Node *Block::object() noexcept
+{
+    return node(cJSON_Object);
+}
+
+Node *Block::array() noexcept
+{
+    return node(cJSON_Array);
+}
+
+Node *Block::null() noexcept
+{
+    return node(cJSON_NULL);
+}
+
+Node *Block::staticText(char const *text) noexcept
+{
+    // cJSON_IsReference: the node does not own its text. Its capacity is 0:
+    // a static text is never written.
+    Node *const made = node(cJSON_String | cJSON_IsReference | flag::knownLength);
+    if (made != nullptr) {
+        made->valuestring = const_cast<char *>(text);
+        made->valuedouble = static_cast<double>(std::strlen(text));
     }
-    return node;
+    return made;
 }
 
-void writeInteger(Node *node, std::int64_t value) noexcept
+Node *Block::text(char const *text, std::size_t length) noexcept
 {
-    char *const text = node->valuestring;
-    char *const end = std::to_chars(text, text + integerRoom - 1, value).ptr;
-    *end = '\0';
-    node->valuedouble = static_cast<double>(end - text);
-}
-
-} // namespace
-
-std::size_t roomFor(std::size_t count, std::size_t textRoom) noexcept
-{
-    return count * sizeof(Node) + textRoom;
-}
-
-Node *object(Room &room) noexcept
-{
-    return make(room, cJSON_Object);
-}
-
-Node *array(Room &room) noexcept
-{
-    return make(room, cJSON_Array);
-}
-
-Node *null(Room &room) noexcept
-{
-    return make(room, cJSON_NULL);
-}
-
-Node *staticText(Room &room, char const *text) noexcept
-{
-    // cJSON_IsReference: the node does not own its text.
-    Node *const node = make(room, cJSON_String | cJSON_IsReference | flag::knownLength);
-    if (node != nullptr) {
-        node->valuestring = const_cast<char *>(text);
-        node->valuedouble = static_cast<double>(std::strlen(text));
-    }
-    return node;
-}
-
-Node *text(Room &room, char const *text, std::size_t length) noexcept
-{
-    Node *const node = staticText(room, "");
-    if (node == nullptr)
+    Node *const made = node(cJSON_String | cJSON_IsReference | flag::knownLength);
+    if (made == nullptr)
         return nullptr;
-    char *const copy = document::text::reserve(room, node, length + 1, 0, false);
-    if (copy == nullptr)
-        return nullptr;
+    char *const copy = takeText(length + 1);
     std::memcpy(copy, text, length);
     copy[length] = '\0';
-    node->valuedouble = static_cast<double>(length);
-    return node;
+    made->valuestring = copy;
+    made->valueint = static_cast<int>(textSize(length + 1));
+    made->valuedouble = static_cast<double>(length);
+    return made;
 }
 
-Node *integer(Room &room, std::int64_t value) noexcept
+Node *Block::integer(std::int64_t value) noexcept
 {
-    Node *const node = rawInteger(room);
-    if (node != nullptr)
-        writeInteger(node, value);
-    return node;
+    char *text = nullptr;
+    Node *const made = raw(integerRoom, 0, text);
+    if (made != nullptr)
+        setInteger(made, value);
+    return made;
 }
 
-Node *version(Room &room, unsigned int value) noexcept
+Node *Block::staticRaw(char const *text, std::size_t length) noexcept
 {
-    return integer(room, value);
-}
-
-Node *staticRaw(Room &room, char const *text, std::size_t length) noexcept
-{
-    Node *const node = make(room, cJSON_Raw | cJSON_IsReference | flag::knownLength);
-    if (node != nullptr) {
-        node->valuestring = const_cast<char *>(text);
-        node->valuedouble = static_cast<double>(length);
+    Node *const made = node(cJSON_Raw | cJSON_IsReference | flag::knownLength);
+    if (made != nullptr) {
+        made->valuestring = const_cast<char *>(text);
+        made->valuedouble = static_cast<double>(length);
     }
-    return node;
+    return made;
+}
+
+Node *Block::raw(std::size_t capacity, std::size_t length, char *&text) noexcept
+{
+    Node *const made = node(cJSON_Raw | cJSON_IsReference | flag::knownLength);
+    if (made == nullptr)
+        return nullptr;
+    text = takeText(capacity);
+    text[length] = '\0';
+    made->valuestring = text;
+    made->valueint = static_cast<int>(textSize(capacity));
+    made->valuedouble = static_cast<double>(length);
+    return made;
 }
 
 void addMember(Node *object, FixedName const &name, Node *value) noexcept
@@ -160,9 +162,12 @@ char const *textOf(Node const *string) noexcept
     return string->valuestring;
 }
 
-void setVersion(Node *number, unsigned int value) noexcept
+void setInteger(Node *number, std::int64_t value) noexcept
 {
-    writeInteger(number, value);
+    char *const text = number->valuestring;
+    char *const end = std::to_chars(text, text + integerRoom - 1, value).ptr;
+    *end = '\0';
+    number->valuedouble = static_cast<double>(end - text);
 }
 
 } // namespace velmarin::quillmesh::designdescription::document::nodes

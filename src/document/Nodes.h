@@ -15,7 +15,7 @@
 // since they live in a room, and the library never hands one to cJSON_Delete
 // or to a cJSON function that frees or relinks nodes.
 //
-// Each making function gives null when the room is out of memory; the
+// The making functions give null when the room is out of memory; the
 // linking functions allocate nothing and cannot fail.
 
 namespace velmarin::quillmesh::designdescription::document::nodes {
@@ -24,26 +24,51 @@ namespace velmarin::quillmesh::designdescription::document::nodes {
 // of its room, to size the room's first chunk.
 std::size_t roomFor(std::size_t count, std::size_t textRoom) noexcept;
 
-// Room for the text of an integer node.
-inline constexpr std::size_t integerRoom = 24;
+// Room for the text of an integer node: any 32-bit one, and its NUL.
+inline constexpr std::size_t integerRoom = 16;
 
-Node *object(Room &room) noexcept;
-Node *array(Room &room) noexcept;
-Node *null(Room &room) noexcept;
-// A string node that refers to a text that outlives the tree (a default);
-// setText puts a copy in its place.
-Node *staticText(Room &room, char const *text) noexcept;
-// A string node holding a copy of `length` bytes of `text`.
-Node *text(Room &room, char const *text, std::size_t length) noexcept;
-// A number given by its decimal text: a raw node, printed as it stands,
-// holding exactly what cJSON prints for a number node of this integer
-// value.
-Node *integer(Room &room, std::int64_t value) noexcept;
-// An unsigned 32-bit number that setVersion can change in place.
-Node *version(Room &room, unsigned int value) noexcept;
-// A raw node that refers to a text that outlives the tree, `{}` or `[]`,
-// and grows at its end later (GrowingText.h).
-Node *staticRaw(Room &room, char const *text, std::size_t length) noexcept;
+// Nodes made together, in one piece of a room taken at once: a fragment's
+// nodes and its first texts cost one step of the room, not one per node.
+// Making more nodes or text than the block was made for is a fault of the
+// caller's; each making function gives null only when the block itself
+// could not be taken.
+class Block {
+public:
+    // `count` nodes and `textRoom` bytes of text, NULs included; a text
+    // takes its length rounded up to eight bytes.
+    Block(Room &room, std::size_t count, std::size_t textRoom) noexcept;
+    bool ok() const noexcept { return m_node != nullptr; }
+
+    Node *object() noexcept;
+    Node *array() noexcept;
+    Node *null() noexcept;
+    // A string node that refers to a text that outlives the tree (a
+    // default); setText puts a copy in its place.
+    Node *staticText(char const *text) noexcept;
+    // A string node holding a copy of `length` bytes of `text`.
+    Node *text(char const *text, std::size_t length) noexcept;
+    // A number given by its decimal text: a raw node, printed as it stands,
+    // holding exactly what cJSON prints for a number node of this integer
+    // value. It takes integerRoom of the text room, so that setInteger can
+    // change it in place.
+    Node *integer(std::int64_t value) noexcept; // a 32-bit value, signed or not
+    // A raw node that refers to a text that outlives the tree, `{}` or
+    // `[]`, and grows at its end later (GrowingText.h).
+    Node *staticRaw(char const *text, std::size_t length) noexcept;
+    // A raw node with `capacity` bytes of the text room, and its text, to
+    // be written by the caller: `length` bytes and a NUL.
+    Node *raw(std::size_t capacity, std::size_t length, char *&text) noexcept;
+
+    // Rounds a text's size up as the block does.
+    static constexpr std::size_t textSize(std::size_t size) { return (size + 7) & ~std::size_t{7}; }
+
+private:
+    Node *node(int type) noexcept;
+    char *takeText(std::size_t size) noexcept;
+
+    Node *m_node = nullptr;
+    char *m_text = nullptr;
+};
 
 // Appends `value` to `object` under a fixed name.
 void addMember(Node *object, FixedName const &name, Node *value) noexcept;
@@ -55,8 +80,8 @@ void append(Node *array, Node *value) noexcept;
 bool setText(Room &room, Node *string, char const *text) noexcept;
 // The text of a string node.
 char const *textOf(Node const *string) noexcept;
-// Changes a node from version() to `value`; cannot fail.
-void setVersion(Node *number, unsigned int value) noexcept;
+// Changes a node from Block::integer to `value`; cannot fail.
+void setInteger(Node *number, std::int64_t value) noexcept;
 
 } // namespace velmarin::quillmesh::designdescription::document::nodes
 

@@ -22,21 +22,19 @@ ObjectFragment::ObjectFragment(std::int32_t id)
 {
     if (!m_room.open(firstChunk))
         throw std::bad_alloc();
-    Room &r = m_room;
-    m_node = nodes::object(r);
-    Node *const idNode = nodes::integer(r, id);
-    m_version = nodes::version(r, defaults::version);
-    for (Node *&text : m_texts)
-        text = nodes::staticText(r, defaults::objectText);
-    Node *const shareInfo = nodes::null(r);
-    m_references = nodes::array(r);
-    m_metadata = growing::emptyObject(r);
-    // The first chunk holds all of them; only the first can fail.
-    if (m_node == nullptr || idNode == nullptr || m_version == nullptr || m_texts[3] == nullptr || shareInfo == nullptr
-        || m_references == nullptr || m_metadata == nullptr) {
+    nodes::Block block(m_room, 10, 2 * nodes::integerRoom);
+    if (!block.ok()) {
         m_room.release();
         throw std::bad_alloc();
     }
+    m_node = block.object();
+    Node *const idNode = block.integer(id);
+    m_version = block.integer(defaults::version);
+    for (Node *&text : m_texts)
+        text = block.staticText(defaults::objectText);
+    Node *const shareInfo = block.null();
+    m_references = block.array();
+    m_metadata = growing::emptyObject(block);
     nodes::addMember(m_node, member::objectId, idNode);
     nodes::addMember(m_node, member::version, m_version);
     nodes::addMember(m_node, member::about, m_texts[0]);
@@ -60,7 +58,7 @@ bool ObjectFragment::setText(Text member, char const *text) noexcept
 
 void ObjectFragment::setVersion(unsigned int version) noexcept
 {
-    nodes::setVersion(m_version, version);
+    nodes::setInteger(m_version, version);
 }
 
 bool ObjectFragment::addMetadata(char const *key, char const *value) noexcept
@@ -70,11 +68,13 @@ bool ObjectFragment::addMetadata(char const *key, char const *value) noexcept
 
 bool ObjectFragment::makeEntry(char const *type, std::int32_t id, EntryNodes &made) noexcept
 {
-    Node *const entry = nodes::object(m_room);
-    Node *const typeText = nodes::text(m_room, type, std::strlen(type));
-    Node *const ids = growing::arrayWith(m_room, id);
-    if (entry == nullptr || typeText == nullptr || ids == nullptr)
+    std::size_t const typeLength = std::strlen(type);
+    nodes::Block block(m_room, 3, nodes::Block::textSize(typeLength + 1) + growing::arrayRoom);
+    if (!block.ok())
         return false;
+    Node *const entry = block.object();
+    Node *const typeText = block.text(type, typeLength);
+    Node *const ids = growing::arrayWith(block, id);
     nodes::addMember(entry, member::type, typeText);
     nodes::addMember(entry, member::ids, ids);
     made = EntryNodes{entry, ids, nullptr, nodes::textOf(typeText)};
@@ -93,15 +93,18 @@ bool ObjectFragment::addId(EntryNodes const &entry, std::int32_t id) noexcept
 
 Node *ObjectFragment::addRelationship(EntryNodes &entry, std::int32_t id, char const *key, char const *value) noexcept
 {
-    Node *const relationships = entry.relationships != nullptr ? entry.relationships : nodes::array(m_room);
-    Node *const relationship = nodes::object(m_room);
-    Node *const idNode = nodes::integer(m_room, id);
-    Node *const metadata = growing::objectWith(m_room, key, value);
-    if (relationships == nullptr || relationship == nullptr || idNode == nullptr || metadata == nullptr)
+    growing::Pair const pair(key, value);
+    bool const first = entry.relationships == nullptr;
+    nodes::Block block(m_room, first ? 4 : 3, nodes::integerRoom + nodes::Block::textSize(pair.objectRoom()));
+    if (!block.ok())
         return nullptr;
+    Node *const relationships = first ? block.array() : entry.relationships;
+    Node *const relationship = block.object();
+    Node *const idNode = block.integer(id);
+    Node *const metadata = growing::objectWith(block, pair);
     nodes::addMember(relationship, member::targetId, idNode);
     nodes::addMember(relationship, member::relationshipMetadata, metadata);
-    if (entry.relationships == nullptr) {
+    if (first) {
         // The array joins the entry only with its first relationship in it.
         nodes::addMember(entry.entry, member::relationships, relationships);
         entry.relationships = relationships;
