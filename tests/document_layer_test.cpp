@@ -464,10 +464,11 @@ TEST(Room, ExtendsOnlyTheLastBlockWithinItsChunk)
     doc::Room room;
     ASSERT_TRUE(room.open(256));
     void *const first = room.take(16);
-    EXPECT_TRUE(room.extend(first, 200));
-    EXPECT_FALSE(room.extend(first, 300)) << "past the chunk";
+    EXPECT_TRUE(room.extend(first, 16, 200));
+    EXPECT_FALSE(room.extend(first, 200, 300)) << "past the chunk";
     void *const second = room.take(8);
-    EXPECT_FALSE(room.extend(first, 208)) << "no longer the last";
+    EXPECT_FALSE(room.extend(first, 200, 208)) << "no longer the last";
+    EXPECT_TRUE(room.extend(second, 8, 16));
     EXPECT_EQ(static_cast<char *>(second), static_cast<char *>(first) + 200);
     room.release();
 }

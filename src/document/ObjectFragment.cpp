@@ -4,7 +4,10 @@
 #include "GrowingText.h"
 #include "Nodes.h"
 
+#include <cjson/cJSON.h>
+
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace velmarin::quillmesh::designdescription::document {
@@ -12,8 +15,8 @@ namespace velmarin::quillmesh::designdescription::document {
 namespace {
 
 // The object's ten nodes and its two integers, with room to spare for its
-// first texts and metadata: most objects need no second chunk.
-constexpr std::size_t spareText = 256;
+// first texts and metadata.
+constexpr std::size_t spareText = 192;
 std::size_t const firstChunk = nodes::roomFor(10, 2 * nodes::integerRoom + spareText);
 
 } // namespace
@@ -22,28 +25,25 @@ ObjectFragment::ObjectFragment(std::int32_t id)
 {
     if (!m_room.open(firstChunk))
         throw std::bad_alloc();
-    nodes::Block block(m_room, 10, 2 * nodes::integerRoom);
+    nodes::Block block(m_room, static_cast<std::size_t>(Position::count), 2 * nodes::integerRoom);
     if (!block.ok()) {
         m_room.release();
         throw std::bad_alloc();
     }
+    // Made in the order of Position.
     m_node = block.object();
-    Node *const idNode = block.integer(id);
-    m_version = block.integer(defaults::version);
-    for (Node *&text : m_texts)
-        text = block.staticText(defaults::objectText);
-    Node *const shareInfo = block.null();
-    m_references = block.array();
-    m_metadata = growing::emptyObject(block);
-    nodes::addMember(m_node, member::objectId, idNode);
-    nodes::addMember(m_node, member::version, m_version);
-    nodes::addMember(m_node, member::about, m_texts[0]);
-    nodes::addMember(m_node, member::relativePath, m_texts[1]);
-    nodes::addMember(m_node, member::displayName, m_texts[2]);
-    nodes::addMember(m_node, member::contentType, m_texts[3]);
-    nodes::addMember(m_node, member::shareInfo, shareInfo);
-    nodes::addMember(m_node, member::references, m_references);
-    nodes::addMember(m_node, member::metadata, m_metadata);
+    nodes::addMember(m_node, member::objectId, block.integer(id));
+    nodes::addMember(m_node, member::version, block.integer(defaults::version));
+    for (FixedName const *name : {&member::about, &member::relativePath, &member::displayName, &member::contentType})
+        nodes::addMember(m_node, *name, block.staticText(defaults::objectText));
+    nodes::addMember(m_node, member::shareInfo, block.null());
+    nodes::addMember(m_node, member::references, block.array());
+    nodes::addMember(m_node, member::metadata, growing::emptyObject(block));
+}
+
+Node *ObjectFragment::at(Position position, int offset) const noexcept
+{
+    return m_node + static_cast<int>(position) + offset;
 }
 
 void ObjectFragment::release() noexcept
@@ -53,17 +53,17 @@ void ObjectFragment::release() noexcept
 
 bool ObjectFragment::setText(Text member, char const *text) noexcept
 {
-    return nodes::setText(m_room, m_texts[static_cast<int>(member)], text);
+    return nodes::setText(m_room, at(Position::firstText, static_cast<int>(member)), text);
 }
 
 void ObjectFragment::setVersion(unsigned int version) noexcept
 {
-    nodes::setInteger(m_version, version);
+    nodes::setInteger(at(Position::version), version);
 }
 
 bool ObjectFragment::addMetadata(char const *key, char const *value) noexcept
 {
-    return growing::addPair(m_room, m_metadata, key, value);
+    return growing::addPair(m_room, at(Position::metadata), key, value);
 }
 
 bool ObjectFragment::makeEntry(char const *type, std::int32_t id, EntryNodes &made) noexcept
@@ -83,7 +83,7 @@ bool ObjectFragment::makeEntry(char const *type, std::int32_t id, EntryNodes &ma
 
 void ObjectFragment::linkEntry(EntryNodes const &made) noexcept
 {
-    nodes::append(m_references, made.entry);
+    nodes::append(at(Position::references), made.entry);
 }
 
 bool ObjectFragment::addId(EntryNodes const &entry, std::int32_t id) noexcept

@@ -57,12 +57,14 @@ public:
     bool addPair(Node *metadata, char const *key, char const *value) noexcept;
 
 private:
+    // The object's nodes stand in one block, in member order after the
+    // object itself, so that a member is found without a pointer of its
+    // own.
+    enum class Position { id = 1, version, firstText, shareInfo = firstText + 4, references, metadata, count };
+    Node *at(Position position, int offset = 0) const noexcept;
+
     Room m_room;
     Node *m_node = nullptr;
-    Node *m_version = nullptr;
-    Node *m_texts[4] = {};
-    Node *m_references = nullptr;
-    Node *m_metadata = nullptr;
 };
 
 } // namespace velmarin::quillmesh::designdescription::document

@@ -91,30 +91,34 @@ bool Room::grow(std::size_t size) noexcept
     m_chunk = chunk;
     m_next = memoryOf(chunk);
     m_end = m_next + chunkSize;
-    m_last = nullptr;
     m_nextSize = std::min(2 * m_nextSize, largestChunk);
     return true;
 }
 
 void *Room::take(std::size_t size) noexcept
 {
-    if (size > largestShared)
-        return takeOwn(size);
     std::size_t const needed = aligned(size);
-    if (static_cast<std::size_t>(m_end - m_next) < needed && !grow(needed))
-        return nullptr;
-    m_last = m_next;
+    if (static_cast<std::size_t>(m_end - m_next) < needed) {
+        // What fits the chunk is taken from it; a large block that does not
+        // gets a chunk of its own rather than a new chunk to take from.
+        if (size > largestShared)
+            return takeOwn(size);
+        if (!grow(needed))
+            return nullptr;
+    }
+    void *const block = m_next;
     m_next += needed;
-    return m_last;
+    return block;
 }
 
-bool Room::extend(void const *block, std::size_t grown) noexcept
+bool Room::extend(void const *block, std::size_t size, std::size_t grown) noexcept
 {
-    if (block == nullptr || block != m_last || grown > largestShared)
+    auto *const start = static_cast<char const *>(block);
+    if (start == nullptr || start + aligned(size) != m_next || grown > largestShared)
         return false;
-    if (static_cast<std::size_t>(m_end - m_last) < aligned(grown))
+    if (static_cast<std::size_t>(m_end - start) < aligned(grown))
         return false;
-    m_next = m_last + aligned(grown);
+    m_next = const_cast<char *>(start) + aligned(grown);
     return true;
 }
 
@@ -171,7 +175,7 @@ void Room::release() noexcept
         chunk = next;
     }
     m_chunk = nullptr;
-    m_next = m_end = m_last = nullptr;
+    m_next = m_end = nullptr;
 }
 
 } // namespace velmarin::quillmesh::designdescription::document

@@ -35,10 +35,11 @@ public:
 
     // `size` bytes, aligned for any node; null when out of memory.
     void *take(std::size_t size) noexcept;
-    // Grows the block that `take` handed out last, in place, to `grown`
-    // bytes; false (the block unchanged) when the chunk has not that much
-    // left or the block is not the last.
-    bool extend(void const *block, std::size_t grown) noexcept;
+    // Grows a block of `size` bytes that ends where the room takes from
+    // next (the last one taken, or the last part of it), in place, to
+    // `grown` bytes; false (the block unchanged) when the chunk has not that
+    // much left or the block is not the last.
+    bool extend(void const *block, std::size_t size, std::size_t grown) noexcept;
 
     // A block of `size` bytes with a chunk of its own; null when out of
     // memory.
@@ -56,10 +57,11 @@ public:
     // Frees every chunk of the ring.
     void release() noexcept;
 
-    // Blocks larger than this always go to a chunk of their own.
+    // Blocks larger than this that do not fit the chunk go to a chunk of
+    // their own.
     static constexpr std::size_t largestShared = 512;
     // The size of the second chunk; each later one doubles, to 64 KiB.
-    static constexpr std::size_t secondChunk = 512;
+    static constexpr std::size_t secondChunk = 768;
 
 private:
     struct Chunk;
@@ -69,7 +71,6 @@ private:
     Chunk *m_chunk = nullptr; // where this room takes from
     char *m_next = nullptr;
     char *m_end = nullptr;
-    char *m_last = nullptr; // the block take handed out last
     std::size_t m_nextSize = secondChunk;
 };
 

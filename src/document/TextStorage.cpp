@@ -22,7 +22,7 @@ char *reserve(Room &room, Node *node, std::size_t size, std::size_t keep, bool g
     // A large text that shrinks a lot moves, so that its chunk is given back.
     if (size <= had && (!own || growing || size >= had / 2))
         return node->valuestring;
-    if (!own && had != 0 && room.extend(node->valuestring, size)) {
+    if (!own && had != 0 && room.extend(node->valuestring, had, size)) {
         node->valueint = static_cast<int>(size);
         return node->valuestring;
     }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -37,13 +38,13 @@ private:
     static constexpr std::size_t inlineSlots = 2;
 
     // Where `id` is, or belongs, in a table of 2^bits slots.
-    static std::size_t position(std::vector<Slot> const &slots, unsigned bits, std::int32_t id);
+    static std::size_t position(Slot const *slots, unsigned bits, std::int32_t id);
 
     Slot m_inline[inlineSlots];
-    // Empty while the targets fit inline; else 2^m_bits slots.
-    std::vector<Slot> m_slots;
-    unsigned m_bits = 0;
-    std::size_t m_size = 0;
+    // Null while the targets fit inline; else 2^m_bits slots.
+    std::unique_ptr<Slot[]> m_slots;
+    std::uint32_t m_bits = 0;
+    std::uint32_t m_size = 0;
 };
 
 // What the index knows of one reference entry of the node.
@@ -66,13 +67,19 @@ public:
 private:
     static constexpr std::size_t searchedInTurn = 8;
 
-    ReferenceEntry &at(std::size_t index) { return index == 0 ? m_first : m_more[index - 1]; }
+    // The entries after the first, made with the second.
+    struct More {
+        std::vector<ReferenceEntry> entries;
+        // Type to index, once there are more entries than are searched in
+        // turn.
+        std::unordered_map<std::string_view, std::size_t> byType;
+    };
+
+    ReferenceEntry &at(std::size_t index) { return index == 0 ? m_first : m_more->entries[index - 1]; }
 
     std::size_t m_count = 0;
     ReferenceEntry m_first;
-    std::vector<ReferenceEntry> m_more;
-    // Type to index, once there are more entries than are searched in turn.
-    std::unordered_map<std::string_view, std::size_t> m_byType;
+    std::unique_ptr<More> m_more;
 };
 
 } // namespace velmarin::quillmesh::designdescription::detail
