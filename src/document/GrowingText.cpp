@@ -69,9 +69,15 @@ char *Pair::write(char *out) const noexcept
     return writeString(out, m_value, m_valueLength);
 }
 
-Node *emptyObject(nodes::Block &block) noexcept
+Node *emptyObject(nodes::Block &block, std::size_t room) noexcept
 {
-    return block.staticRaw(emptyObjectText, sizeof emptyObjectText - 1);
+    if (room == 0)
+        return block.staticRaw(emptyObjectText, sizeof emptyObjectText - 1);
+    char *text = nullptr;
+    Node *const node = block.raw(room, 2, text);
+    if (node != nullptr)
+        std::memcpy(text, emptyObjectText, 2);
+    return node;
 }
 
 Node *emptyArray(nodes::Block &block) noexcept

@@ -41,8 +41,10 @@ private:
 // The text room that arrayWith takes: the first id, and a few more.
 inline constexpr std::size_t arrayRoom = 24;
 
-// An empty metadata object and an empty array of ids.
-Node *emptyObject(nodes::Block &block) noexcept;
+// An empty metadata object and an empty array of ids. Given `room`, the
+// object takes that much of the block's text room, so that its first pairs
+// need no allocation.
+Node *emptyObject(nodes::Block &block, std::size_t room = 0) noexcept;
 Node *emptyArray(nodes::Block &block) noexcept;
 // A metadata object holding one pair, and an array holding one id.
 Node *objectWith(nodes::Block &block, Pair const &pair) noexcept;

@@ -14,10 +14,12 @@ namespace velmarin::quillmesh::designdescription::document {
 
 namespace {
 
-// The object's ten nodes and its two integers, with room to spare for its
-// first texts and metadata.
-constexpr std::size_t spareText = 192;
-std::size_t const firstChunk = nodes::roomFor(10, 2 * nodes::integerRoom + spareText);
+// The object's ten nodes, its two integers and room for its first metadata
+// pairs; then room to spare for its first texts.
+constexpr std::size_t metadataRoom = 48;
+constexpr std::size_t blockText = 2 * nodes::integerRoom + metadataRoom;
+constexpr std::size_t spareText = 160;
+std::size_t const firstChunk = nodes::roomFor(10, blockText + spareText);
 
 } // namespace
 
@@ -25,7 +27,7 @@ ObjectFragment::ObjectFragment(std::int32_t id)
 {
     if (!m_room.open(firstChunk))
         throw std::bad_alloc();
-    nodes::Block block(m_room, static_cast<std::size_t>(Position::count), 2 * nodes::integerRoom);
+    nodes::Block block(m_room, static_cast<std::size_t>(Position::count), blockText);
     if (!block.ok()) {
         m_room.release();
         throw std::bad_alloc();
@@ -38,7 +40,7 @@ ObjectFragment::ObjectFragment(std::int32_t id)
         nodes::addMember(m_node, *name, block.staticText(defaults::objectText));
     nodes::addMember(m_node, member::shareInfo, block.null());
     nodes::addMember(m_node, member::references, block.array());
-    nodes::addMember(m_node, member::metadata, growing::emptyObject(block));
+    nodes::addMember(m_node, member::metadata, growing::emptyObject(block, metadataRoom));
 }
 
 Node *ObjectFragment::at(Position position, int offset) const noexcept
