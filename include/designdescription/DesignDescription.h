@@ -87,10 +87,13 @@ public:
     ///
     /// The file holds exactly the printed document: no whitespace between
     /// tokens, no byte-order mark, no terminating NUL or line end, and the
-    /// same model always gives the same bytes. The bytes go to a temporary
-    /// file beside the target, which replaces the target only once every
-    /// byte is on disk (see core::io::FileDataWriteStream), so an existing
-    /// file is never lost or half-written.
+    /// same model always gives the same bytes. The document is printed
+    /// straight into the file, piece by piece, so writing takes no more
+    /// memory than a buffer of 256 KiB whatever the document's size, and a
+    /// document of any size that the disk takes is written. The bytes go to
+    /// a temporary file beside the target, which replaces the target only
+    /// once every byte is on disk (see core::io::FileDataWriteStream), so an
+    /// existing file is never lost or half-written.
     ///
     /// The description is unchanged and may be changed and written again
     /// any number of times. No call on the description, its graphs or their
@@ -98,8 +101,8 @@ public:
     /// @param path The file's path, UTF-8.
     /// @return True when every byte reached the file. False, with any file at
     ///         the path left as it was, when the path is not valid UTF-8 or
-    ///         cannot be written, when memory runs out while printing, or
-    ///         when the document would reach 2 GiB.
+    ///         cannot be written, when the disk does not take every byte, or
+    ///         when the buffer cannot be allocated.
     /// @throws std::bad_alloc from the C++ allocator, which passes through.
     bool toJson(UTF8String const &path);
 
