@@ -9,19 +9,20 @@
 #include <cstdint>
 
 // Making the nodes of the document in a room, linking them, and changing
-// their values in place. Every string and raw node made here knows its
-// length (flag::knownLength), so that printing need not measure it. Nodes are cJSON nodes that cJSON's own reading and
+// their values in place. Nodes are cJSON nodes that cJSON's own reading and
 // printing functions take as theirs; none of them may be freed by cJSON,
-// since they live in a room, and the library never hands one to cJSON_Delete
-// or to a cJSON function that frees or relinks nodes.
+// since they live in a room, and the library never hands one to
+// cJSON_Delete or to a cJSON function that frees or relinks nodes. Every
+// string and raw node made here knows its length (flag::knownLength), so
+// that printing need not measure it.
 //
 // The making functions give null when the room is out of memory; the
 // linking functions allocate nothing and cannot fail.
 
 namespace velmarin::quillmesh::designdescription::document::nodes {
 
-// The nodes a fragment of `count` nodes and `textRoom` bytes of text takes
-// of its room, to size the room's first chunk.
+// What a block of `count` nodes and `textRoom` bytes of text takes of its
+// room, to size a room's first chunk.
 std::size_t roomFor(std::size_t count, std::size_t textRoom) noexcept;
 
 // Room for the text of an integer node: any 32-bit one, and its NUL.
