@@ -61,7 +61,7 @@ public:
     // their own.
     static constexpr std::size_t largestShared = 512;
     // The size of the second chunk; each later one doubles, to 64 KiB.
-    static constexpr std::size_t secondChunk = 768;
+    static constexpr std::size_t secondChunk = 576;
 
 private:
     struct Chunk;
