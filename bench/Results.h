@@ -1,31 +1,17 @@
 #ifndef DESIGNDESCRIPTION_BENCH_RESULTS_H
 #define DESIGNDESCRIPTION_BENCH_RESULTS_H
 
-// What one run of the benchmark measured, and the markdown tables made
-// from it.
+// What one run of the benchmark measured.
 
-#include "Contenders.h"
-#include "Workload.h"
+#include "CaseKey.h"
 
 #include <cstddef>
 #include <map>
-#include <ostream>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace bench {
-
-struct CaseKey {
-    Shape shape;
-    std::size_t count;
-    Contender contender;
-
-    bool operator<(CaseKey const &other) const
-    {
-        return std::tie(shape, count, contender) < std::tie(other.shape, other.count, other.contender);
-    }
-};
 
 struct CaseResult {
     bool measured = false;
@@ -58,17 +44,6 @@ struct CaseResult {
     double coldMs = -1;
 };
 
-struct RunInfo {
-    std::vector<std::size_t> sizes;
-    std::string repetitions;
-    int rounds = 0;
-    std::string printTarget;
-    std::string fileTarget;
-    std::string machine;
-    std::string versions;
-    std::string memoryMethod;
-};
-
 class Results {
 public:
     CaseResult &operator[](CaseKey const &key) { return m_cases[key]; }
@@ -78,12 +53,13 @@ public:
     void setDocumentBytes(Shape shape, std::size_t count, std::size_t bytes) { m_bytes[{shape, count}] = bytes; }
     std::size_t documentBytes(Shape shape, std::size_t count) const;
 
-    void writeMarkdown(std::ostream &out, RunInfo const &info) const;
-
 private:
     std::map<CaseKey, CaseResult> m_cases;
     std::map<std::pair<Shape, std::size_t>, std::size_t> m_bytes;
 };
+
+// The middle value, or the mean of the middle two; 0 for none.
+double median(std::vector<double> values);
 
 } // namespace bench
 

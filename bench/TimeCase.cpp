@@ -1,36 +1,20 @@
-#include "Cases.h"
+#include "TimeCase.h"
 
+#include "ChildOutput.h"
+#include "Clock.h"
 #include "Contenders.h"
+#include "OneRun.h"
 #include "Workload.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace bench {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
-bool writes(Contender contender)
-{
-    return contender == Contender::write || contender == Contender::writeFsync;
-}
 
 // Wall time of the last repetition's iterations, for the parent's budget.
 double lastSecondsPerRun = 0;
@@ -76,11 +60,11 @@ void libraryCase(benchmark::State &state, Workload &workload, CaseSettings const
 void peerCase(benchmark::State &state, Workload &workload, Contender contender, CaseSettings const &settings)
 {
     std::string bytes;
-    if (writes(contender))
+    if (writesOnly(contender))
         rapidjsonWriterDocument(workload, &bytes);
     Clock::time_point const loopStart = Clock::now();
     for (auto _ : state) {
-        if (writes(contender)) {
+        if (writesOnly(contender)) {
             if (!writeBytes(settings.writeFile.c_str(), bytes, contender == Contender::writeFsync)) {
                 state.SkipWithError("write(2) failed");
                 break;
@@ -143,72 +127,6 @@ public:
     }
 };
 
-long statusKilobytes(char const *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    std::size_t const length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':')
-            return std::strtol(line.c_str() + length + 1, nullptr, 10);
-    }
-    return -1;
-}
-
-// Resets the peak resident size to the current one.
-bool resetPeakResident()
-{
-    int const fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool const ok = ::write(fd, "5", 1) == 1;
-    ::close(fd);
-    return ok;
-}
-
-bool once(Contender contender, Workload &workload, std::string const &bytes, CaseSettings const &settings)
-{
-    switch (contender) {
-    case Contender::library: {
-        LibraryDocument document;
-        document.build(workload);
-        bool const ok = document.toJson(settings.fileTarget.c_str());
-        document.destroy();
-        return ok;
-    }
-    case Contender::write:
-    case Contender::writeFsync:
-        return writeBytes(settings.writeFile.c_str(), bytes, contender == Contender::writeFsync);
-    default:
-        workload.firstId = libraryNextId();
-        return printDocument(contender, workload) > 0;
-    }
-}
-
-double field(std::string const &line, char const *name, double fallback)
-{
-    std::string const key = std::string(" ") + name + "=";
-    std::size_t const at = line.find(key);
-    if (at == std::string::npos)
-        return fallback;
-    return std::strtod(line.c_str() + at + key.size(), nullptr);
-}
-
-std::string lastLineStarting(std::string const &output, char const *prefix)
-{
-    std::string found;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string::npos)
-            end = output.size();
-        if (output.compare(start, std::strlen(prefix), prefix) == 0)
-            found = output.substr(start, end - start);
-        start = end + 1;
-    }
-    return found;
-}
-
 } // namespace
 
 int repetitionsFor(std::size_t count, bool quick)
@@ -263,14 +181,14 @@ int timeCase(CaseKey const &key, CaseSettings const &settings, int argc, char **
     // on every save.
     {
         std::string bytes;
-        if (writes(key.contender))
+        if (writesOnly(key.contender))
             rapidjsonWriterDocument(workload, &bytes);
         bool const large = key.count >= 100000;
         int const minimumRuns = large ? 1 : 3;
         double const minimumSeconds = large ? 0 : settings.quick ? 0.1 : 0.3;
         Clock::time_point const start = Clock::now();
         for (int runs = 0; runs < minimumRuns || seconds(start, Clock::now()) < minimumSeconds; ++runs)
-            once(key.contender, workload, bytes, settings);
+            runDocument(key.contender, workload, bytes, settings);
     }
 
     Collector collector;
@@ -314,47 +232,6 @@ bool parseTimeResult(std::string const &output, CaseResult &result, double &seco
     result.repetitions = static_cast<int>(field(line, "repetitions", 0));
     secondsPerRun = field(line, "run_s", 0);
     documentBytes = static_cast<std::size_t>(field(line, "bytes", 0));
-    return true;
-}
-
-int runCaseOnce(CaseKey const &key, CaseSettings const &settings)
-{
-    // A small run first, so that code pages and the allocator's first
-    // arena are in place before the baseline.
-    {
-        Workload warmUp(key.shape, 10);
-        std::string bytes;
-        rapidjsonWriterDocument(warmUp, &bytes);
-        if (!once(key.contender, warmUp, bytes, settings))
-            return 1;
-    }
-    Workload workload(key.shape, key.count);
-    workload.firstId = libraryNextId();
-    std::string bytes;
-    if (writes(key.contender))
-        rapidjsonWriterDocument(workload, &bytes);
-
-    long const base = statusKilobytes("VmRSS");
-    bool const reset = resetPeakResident();
-    Clock::time_point const start = Clock::now();
-    bool const ok = once(key.contender, workload, bytes, settings);
-    double const took = seconds(start, Clock::now());
-    long const peak = statusKilobytes("VmHWM");
-    std::printf("memory %s %s %zu seconds=%.6f base_kb=%ld hwm_kb=%ld reset=%d\n", contenderName(key.contender),
-                shapeName(key.shape), key.count, took, base, peak, reset ? 1 : 0);
-    return ok ? 0 : 1;
-}
-
-bool parseOnceResult(std::string const &output, double &peakMegabytes, double &milliseconds)
-{
-    std::string const line = lastLineStarting(output, "memory ");
-    double const base = field(line, "base_kb", -1);
-    double const peak = field(line, "hwm_kb", -1);
-    double const took = field(line, "seconds", -1);
-    if (line.empty() || base < 0 || peak < 0 || took < 0)
-        return false;
-    peakMegabytes = (peak > base ? peak - base : 0) / 1024.0;
-    milliseconds = took * 1e3;
     return true;
 }
 
