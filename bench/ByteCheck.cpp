@@ -71,8 +71,9 @@ bool checkShape(Shape shape, std::size_t count, CaseSettings const &settings, st
     bool ok = true;
     if (printOnTmpfs)
         ok = sameBytes(expected, readFile(settings.printTarget), "toJson to tmpfs", shape, count) && ok;
-    for (Contender const c :
-         {Contender::cjson, Contender::nlohmann, Contender::rapidjsonDom, Contender::rapidjsonWriter}) {
+    for (Contender const c : memoryPeers) {
+        if (!contenderMissing(c).empty())
+            continue;
         std::string bytes;
         printDocument(c, workload, &bytes);
         ok = sameBytes(expected, bytes, contenderLabel(c), shape, count) && ok;
@@ -89,7 +90,7 @@ bool checkShape(Shape shape, std::size_t count, CaseSettings const &settings, st
     }
     if (ok)
         std::cout << "byte check " << shapeName(shape) << " at " << count << " objects: " << expected.size()
-                  << " bytes, identical for all contenders\n";
+                  << " bytes, identical for every contender built\n";
     return ok;
 }
 

@@ -152,9 +152,10 @@ void writeReport(std::ostream &out, Results const &results, RunInfo const &info)
 
     out << "## Time\n\n";
     out << "| shape | objects | doc MB | DesignDescription in memory | DesignDescription to file | raw cJSON "
-           "| nlohmann ordered_json | RapidJSON DOM | RapidJSON Writer | write(2) | write(2)+fsync "
+           "| nlohmann ordered_json | RapidJSON DOM | RapidJSON Writer | yyjson mut_doc | Boost.JSON | write(2) "
+           "| write(2)+fsync "
            "| DesignDescription MB/s (memory / file) | DesignDescription peak MB |\n";
-    out << "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
+    out << "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n";
     for (Shape const s : allShapes) {
         for (std::size_t const n : info.sizes) {
             if (!anyCase(s, n))
@@ -169,8 +170,9 @@ void writeReport(std::ostream &out, Results const &results, RunInfo const &info)
             out << " | " << cell(lib, [&](CaseResult const &r) {
                 return milliseconds(r.milliseconds) + roundRatio(r.cjsonRatio, r.milliseconds, reference);
             });
-            for (Contender const c : {Contender::cjson, Contender::nlohmann, Contender::rapidjsonDom,
-                                      Contender::rapidjsonWriter, Contender::write, Contender::writeFsync}) {
+            for (Contender const c :
+                 {Contender::cjson, Contender::nlohmann, Contender::rapidjsonDom, Contender::rapidjsonWriter,
+                  Contender::yyjson, Contender::boostJson, Contender::write, Contender::writeFsync}) {
                 out << " | " << cell(find({s, n, c}), [&](CaseResult const &r) {
                     return milliseconds(r.milliseconds)
                         + (c == Contender::cjson ? std::string() : roundRatio(r.cjsonRatio, r.milliseconds, reference));

@@ -1,5 +1,6 @@
 #include "RunInfo.h"
 
+#include "Contenders.h"
 #include "TimeCase.h"
 
 #include <cjson/cJSON.h>
@@ -46,7 +47,8 @@ std::string describeVersions()
 #if defined(RAPIDJSON_SSE2)
          << " (SSE2)"
 #endif
-         << ".";
+         << ", yyjson " << (yyjsonVersion() != nullptr ? yyjsonVersion() : "(not built)") << ", Boost.JSON "
+         << boostJsonVersion() << ".";
     return line.str();
 }
 

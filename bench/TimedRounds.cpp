@@ -67,6 +67,10 @@ void timeAll(Results &results, Options const &options, CaseSettings const &setti
                 std::string const name = caseName(key);
                 if (filter && !std::regex_search(name, *filter))
                     continue;
+                if (std::string const missing = contenderMissing(contender); !missing.empty()) {
+                    results[key].skipped = missing;
+                    continue;
+                }
                 if (auto const skip = overBudget(key, options.budget)) {
                     results[key].skipped = *skip;
                     std::cout << name << ": skipped: " << *skip << "\n" << std::flush;

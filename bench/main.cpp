@@ -1,6 +1,7 @@
 // Measures the library against other ways of producing the same document:
 // raw cJSON, nlohmann::ordered_json, a RapidJSON DOM, RapidJSON's streaming
-// Writer, and one write(2) of the finished bytes.
+// Writer, yyjson's mutable document (when its sources are in the peers
+// folder), Boost.JSON, and one write(2) of the finished bytes.
 //
 // The parent checks first that every contender produces the library's
 // bytes (ByteCheck), then times each case (shape, size, contender) in child
@@ -69,6 +70,10 @@ int run(int argc, char **argv)
     settings.printTarget = target.path;
     std::cout << "print target: " << target.label << " (" << target.path << ")\n"
               << "file target: " << settings.fileTarget << "\n";
+    for (Contender const c : allContenders) {
+        if (std::string const missing = contenderMissing(c); !missing.empty())
+            std::cout << contenderLabel(c) << ": " << missing << "\n";
+    }
     std::vector<std::size_t> const sizes = chosenSizes(options);
     bool checked = true;
     for (Shape const shape : allShapes)
