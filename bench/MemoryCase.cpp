@@ -70,16 +70,14 @@ int runCaseOnce(CaseKey const &key, CaseSettings const &settings)
     return ok ? 0 : 1;
 }
 
-bool parseOnceResult(std::string const &output, double &peakMegabytes, double &milliseconds)
+bool parseOnceResult(std::string const &output, double &peakMegabytes)
 {
     std::string const line = lastLineStarting(output, "memory ");
     double const base = field(line, "base_kb", -1);
     double const peak = field(line, "hwm_kb", -1);
-    double const took = field(line, "seconds", -1);
-    if (line.empty() || base < 0 || peak < 0 || took < 0)
+    if (line.empty() || base < 0 || peak < 0)
         return false;
     peakMegabytes = (peak > base ? peak - base : 0) / 1024.0;
-    milliseconds = took * 1e3;
     return true;
 }
 

@@ -13,9 +13,8 @@ namespace bench {
 // Runs the case once after a small warm-up and prints "memory base_kb=...
 // hwm_kb=...". Also the entry point for profilers.
 int runCaseOnce(CaseKey const &key, CaseSettings const &settings);
-// Megabytes above the baseline, and the time of the run, from that line;
-// false when there is none.
-bool parseOnceResult(std::string const &output, double &peakMegabytes, double &milliseconds);
+// Megabytes above the baseline from that line; false when there is none.
+bool parseOnceResult(std::string const &output, double &peakMegabytes);
 
 } // namespace bench
 

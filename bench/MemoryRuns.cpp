@@ -64,15 +64,11 @@ void measureMemory(Results &results, Options const &options, CaseSettings const 
             ChildResult const child =
                 runSelf(childArguments(options, settings.printTarget, "--run-once=" + caseArgument(job.key)));
             double peak = -1;
-            double ms = -1;
-            if (!child.succeeded || !parseOnceResult(child.output, peak, ms)) {
+            if (!child.succeeded || !parseOnceResult(child.output, peak))
                 peak = -1;
-                ms = -1;
-            }
             std::lock_guard<std::mutex> const done(mutex);
             CaseResult &result = results[job.key];
             result.peakMegabytes = peak;
-            result.coldMs = ms;
             --running;
             reservedMb -= job.estimateMb;
             finished.notify_all();

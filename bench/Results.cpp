@@ -16,6 +16,38 @@ std::size_t Results::documentBytes(Shape shape, std::size_t count) const
     return found == m_bytes.end() ? 0 : found->second;
 }
 
+double Results::ratio(CaseKey const &key, CaseKey const &reference, Which which, What what) const
+{
+    CaseResult const *a = find(key);
+    CaseResult const *b = find(reference);
+    if (a == nullptr || b == nullptr || !a->measured || !b->measured || a->rounds.size() != b->rounds.size())
+        return -1;
+    std::vector<double> ratios;
+    for (std::size_t r = 0; r < a->rounds.size(); ++r) {
+        double const base = b->rounds[r].*which.*what;
+        if (base <= 0)
+            return -1;
+        ratios.push_back(a->rounds[r].*which.*what / base);
+    }
+    return ratios.empty() ? -1 : bench::median(ratios);
+}
+
+double CaseResult::median(Which which, What what) const
+{
+    std::vector<double> values;
+    for (RoundResult const &r : rounds)
+        values.push_back(r.*which.*what);
+    return bench::median(values);
+}
+
+double CaseResult::medianCv() const
+{
+    std::vector<double> values;
+    for (RoundResult const &r : rounds)
+        values.push_back(r.cv);
+    return bench::median(values);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());

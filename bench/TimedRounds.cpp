@@ -11,6 +11,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -78,7 +79,7 @@ void timeAll(Results &results, Options const &options, CaseSettings const &setti
                 }
                 keys.push_back(key);
             }
-            std::map<Contender, std::vector<CaseResult>> rounds;
+            std::map<Contender, std::vector<RoundResult>> rounds;
             for (int round = 0; round < options.rounds; ++round) {
                 for (std::size_t k = 0; k < keys.size(); ++k) {
                     CaseKey const key = keys[(k + static_cast<std::size_t>(round)) % keys.size()];
@@ -90,64 +91,40 @@ void timeAll(Results &results, Options const &options, CaseSettings const &setti
                         childArguments(options, settings.printTarget, "--time-case=" + caseArgument(key));
                     args.insert(args.end(), options.benchmarkFlags.begin(), options.benchmarkFlags.end());
                     ChildResult const child = runSelf(args);
-                    CaseResult result;
-                    double secondsPerRun = 0;
-                    std::size_t bytes = 0;
-                    if (!child.succeeded || !parseTimeResult(child.output, result, secondsPerRun, bytes)) {
+                    TimedCase timed;
+                    if (!child.succeeded || !parseTimeResult(child.output, timed)) {
                         results[key].skipped = "the child process timing " + name + " failed";
                         std::cout << name << ": FAILED\n" << child.output << std::flush;
                         continue;
                     }
-                    if (!result.measured) {
-                        results[key].skipped = result.skipped;
-                        std::cout << name << ": skipped: " << result.skipped << "\n" << std::flush;
+                    if (!timed.measured) {
+                        results[key].skipped = timed.skipped;
+                        std::cout << name << ": skipped: " << timed.skipped << "\n" << std::flush;
                         continue;
                     }
-                    results.setDocumentBytes(shape, count, bytes);
-                    timesSoFar[{shape, key.contender}][count] = secondsPerRun;
+                    results.setDocumentBytes(shape, count, timed.documentBytes);
+                    timesSoFar[{shape, key.contender}][count] = timed.secondsPerRun;
+                    RoundResult const &r = timed.round;
                     char line[256];
-                    std::snprintf(line, sizeof line, "%-36s round %d %10.3f ms  cv %5.1f%%  %d × %lld runs",
-                                  name.c_str(), round + 1, result.milliseconds, result.cv * 100, result.repetitions,
-                                  result.iterations);
+                    std::snprintf(line, sizeof line,
+                                  "%-36s round %d  fresh %10.3f ms  repeated %10.3f ms  cv %5.1f%%  %d × %lld runs",
+                                  name.c_str(), round + 1, r.fresh.endToEnd, r.repeated.endToEnd, r.cv * 100,
+                                  r.repetitions, r.iterations);
                     std::cout << line;
                     if (key.contender == Contender::library)
-                        std::printf("  (build %.3f, print %.3f, to file %.3f, destroy %.3f)", result.buildMs,
-                                    result.printMs, result.fileMs, result.destroyMs);
+                        std::printf("  (repeated: build %.3f, print %.3f, to file %.3f, destroy %.3f)",
+                                    r.repeated.build, r.repeated.print, r.repeated.file, r.repeated.destroy);
                     std::cout << std::endl;
-                    rounds[key.contender].push_back(result);
+                    rounds[key.contender].push_back(r);
                 }
             }
-            auto const reference = rounds.find(Contender::cjson);
-            for (auto const &[contender, measured] : rounds) {
+            for (auto &[contender, measured] : rounds) {
                 if (measured.size() != static_cast<std::size_t>(options.rounds))
                     continue;
-                auto field = [&](double CaseResult::*member) {
-                    std::vector<double> values;
-                    for (CaseResult const &r : measured)
-                        values.push_back(r.*member);
-                    return median(values);
-                };
                 CaseResult &result = results[{shape, count, contender}];
-                result = measured.front();
-                result.milliseconds = field(&CaseResult::milliseconds);
-                result.buildMs = field(&CaseResult::buildMs);
-                result.printMs = field(&CaseResult::printMs);
-                result.fileMs = field(&CaseResult::fileMs);
-                result.destroyMs = field(&CaseResult::destroyMs);
-                result.inMemoryMs = field(&CaseResult::inMemoryMs);
-                result.cv = field(&CaseResult::cv);
-                result.rounds = options.rounds;
-                if (reference != rounds.end() && reference->second.size() == measured.size()) {
-                    std::vector<double> ratios;
-                    std::vector<double> inMemoryRatios;
-                    for (std::size_t r = 0; r < measured.size(); ++r) {
-                        double const base = reference->second[r].milliseconds;
-                        ratios.push_back(measured[r].milliseconds / base);
-                        inMemoryRatios.push_back(measured[r].inMemoryMs / base);
-                    }
-                    result.cjsonRatio = median(ratios);
-                    result.cjsonInMemoryRatio = median(inMemoryRatios);
-                }
+                result.measured = true;
+                result.skipped.clear();
+                result.rounds = std::move(measured);
             }
         }
     }
