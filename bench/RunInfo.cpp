@@ -47,8 +47,8 @@ std::string describeVersions()
 #if defined(RAPIDJSON_SSE2)
          << " (SSE2)"
 #endif
-         << ", yyjson " << (yyjsonVersion() != nullptr ? yyjsonVersion() : "(not built)") << ", Boost.JSON "
-         << boostJsonVersion() << ".";
+         << ", yyjson " << (yyjsonVersion() != nullptr ? yyjsonVersion() : "(not built)")
+         << (yyjsonVersion() != nullptr ? " (yyjson.c as C, -O2)" : "") << ", Boost.JSON " << boostJsonVersion() << ".";
     return line.str();
 }
 
