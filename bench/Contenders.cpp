@@ -15,6 +15,10 @@ char const *contenderName(Contender contender)
         return "rapidjson-dom";
     case Contender::rapidjsonWriter:
         return "rapidjson-writer";
+    case Contender::yyjson:
+        return "yyjson";
+    case Contender::boostJson:
+        return "boost-json";
     case Contender::write:
         return "write";
     case Contender::writeFsync:
@@ -36,6 +40,10 @@ char const *contenderLabel(Contender contender)
         return "RapidJSON DOM";
     case Contender::rapidjsonWriter:
         return "RapidJSON Writer";
+    case Contender::yyjson:
+        return "yyjson mut_doc";
+    case Contender::boostJson:
+        return "Boost.JSON";
     case Contender::write:
         return "write(2)";
     case Contender::writeFsync:
@@ -55,6 +63,14 @@ bool parseContender(std::string const &name, Contender &contender)
     return false;
 }
 
+std::string contenderMissing(Contender contender)
+{
+    if (contender == Contender::yyjson && !yyjsonAvailable())
+        return "yyjson was not built: no yyjson-0.12.0/yyjson.c in the peers folder (DESIGNDESCRIPTION_PEERS_DIR, "
+               "default ../shared/peers); the benchmark ran without it";
+    return {};
+}
+
 std::size_t printDocument(Contender contender, Workload const &workload, std::string *out)
 {
     switch (contender) {
@@ -66,6 +82,10 @@ std::size_t printDocument(Contender contender, Workload const &workload, std::st
         return rapidjsonDomDocument(workload, out);
     case Contender::rapidjsonWriter:
         return rapidjsonWriterDocument(workload, out);
+    case Contender::yyjson:
+        return yyjsonDocument(workload, out);
+    case Contender::boostJson:
+        return boostJsonDocument(workload, out);
     default:
         return 0;
     }

@@ -26,13 +26,21 @@ enum class Contender {
     nlohmann,
     rapidjsonDom,
     rapidjsonWriter,
+    yyjson,
+    boostJson,
     write,
     writeFsync,
 };
 
 inline constexpr Contender allContenders[] = {
-    Contender::library,         Contender::cjson, Contender::nlohmann,   Contender::rapidjsonDom,
-    Contender::rapidjsonWriter, Contender::write, Contender::writeFsync,
+    Contender::library, Contender::cjson,     Contender::nlohmann, Contender::rapidjsonDom, Contender::rapidjsonWriter,
+    Contender::yyjson,  Contender::boostJson, Contender::write,    Contender::writeFsync,
+};
+
+// The peers that build their own document and print it to memory.
+inline constexpr Contender memoryPeers[] = {
+    Contender::cjson,           Contender::nlohmann, Contender::rapidjsonDom,
+    Contender::rapidjsonWriter, Contender::yyjson,   Contender::boostJson,
 };
 
 // Short name used in benchmark names and on the command line.
@@ -40,6 +48,8 @@ char const *contenderName(Contender contender);
 // Name for the tables.
 char const *contenderLabel(Contender contender);
 bool parseContender(std::string const &name, Contender &contender);
+// Why the contender cannot run in this build, or "" when it can.
+std::string contenderMissing(Contender contender);
 
 // The library's document for a workload, through the public API only.
 class LibraryDocument {
@@ -70,9 +80,15 @@ std::size_t cjsonDocument(Workload const &workload, std::string *out = nullptr);
 std::size_t nlohmannDocument(Workload const &workload, std::string *out = nullptr);
 std::size_t rapidjsonDomDocument(Workload const &workload, std::string *out = nullptr);
 std::size_t rapidjsonWriterDocument(Workload const &workload, std::string *out = nullptr);
+// yyjson is built from the peers folder when it is there; without it the
+// document is empty and yyjsonVersion() is null.
+bool yyjsonAvailable();
+char const *yyjsonVersion();
+std::size_t yyjsonDocument(Workload const &workload, std::string *out = nullptr);
+char const *boostJsonVersion();
+std::size_t boostJsonDocument(Workload const &workload, std::string *out = nullptr);
 
-// The document of one of the four peers that print to memory; 0 for the
-// others.
+// The document of one of the memoryPeers; 0 for the others.
 std::size_t printDocument(Contender contender, Workload const &workload, std::string *out = nullptr);
 
 // One open, one write(2) of all the bytes (repeated only on a short write),

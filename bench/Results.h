@@ -1,72 +1,66 @@
 #ifndef DESIGNDESCRIPTION_BENCH_RESULTS_H
 #define DESIGNDESCRIPTION_BENCH_RESULTS_H
 
-// What one run of the benchmark measured, and the markdown tables made
-// from it.
+// What one run of the benchmark measured.
 
-#include "Contenders.h"
-#include "Workload.h"
+#include "CaseKey.h"
 
 #include <cstddef>
 #include <map>
-#include <ostream>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace bench {
 
-struct CaseKey {
-    Shape shape;
-    std::size_t count;
-    Contender contender;
-
-    bool operator<(CaseKey const &other) const
-    {
-        return std::tie(shape, count, contender) < std::tie(other.shape, other.count, other.contender);
-    }
+// The times of one document, in milliseconds.
+struct Times {
+    // Peers: build, print, free. The library: build, toJson to a regular
+    // file, destroy.
+    double endToEnd = 0;
+    // The library: build, toJson to the print target, destroy. Peers: the
+    // same as endToEnd, since they print to memory.
+    double inMemory = 0;
+    // The library's phases; 0 for the peers.
+    double build = 0;
+    double print = 0;
+    double file = 0;
+    double destroy = 0;
 };
+
+// What one round's child process measured.
+struct RoundResult {
+    // The first full-size document of the process, after a 10-object
+    // warm-up: the allocator hands out fresh memory and the kernel supplies
+    // every page.
+    Times fresh;
+    // A later document, after a few of the same case were built, written
+    // and freed: the median over the repetitions (each the mean of its
+    // runs), as a host that saves again and again sees it.
+    Times repeated;
+    // Spread of the repetitions: standard deviation over mean.
+    double cv = 0;
+    long long iterations = 0;
+    int repetitions = 0;
+};
+
+// Which document of a round, and which of its times.
+using Which = Times RoundResult::*;
+using What = double Times::*;
 
 struct CaseResult {
     bool measured = false;
     // Why the case has no time, when it has none.
     std::string skipped;
-    // Median over the repetitions, in milliseconds. For the library this is
-    // build + toJson to a regular file + destroy.
-    double milliseconds = 0;
-    // Medians of the library's phases, in milliseconds.
-    double buildMs = 0;
-    double printMs = 0;
-    double fileMs = 0;
-    double destroyMs = 0;
-    double inMemoryMs = 0;
-    // Spread over the repetitions: standard deviation over mean.
-    double cv = 0;
-    long long iterations = 0;
-    int repetitions = 0;
-    // Rounds the case was timed in, and the medians over those rounds of
-    // its time over raw cJSON's in the same round (in memory for the
-    // library); negative when there is no such ratio.
-    int rounds = 0;
-    double cjsonRatio = -1;
-    double cjsonInMemoryRatio = -1;
+    // One entry per round, in the order of the rounds.
+    std::vector<RoundResult> rounds;
     // Peak resident memory of one run in a child process, above the
     // child's resident size before the run; negative when not measured.
     double peakMegabytes = -1;
-    // Time of that one run on a fresh heap, in milliseconds; negative when
-    // not measured.
-    double coldMs = -1;
-};
 
-struct RunInfo {
-    std::vector<std::size_t> sizes;
-    std::string repetitions;
-    int rounds = 0;
-    std::string printTarget;
-    std::string fileTarget;
-    std::string machine;
-    std::string versions;
-    std::string memoryMethod;
+    // The median over the rounds.
+    double median(Which which, What what) const;
+    double medianCv() const;
 };
 
 class Results {
@@ -78,12 +72,17 @@ public:
     void setDocumentBytes(Shape shape, std::size_t count, std::size_t bytes) { m_bytes[{shape, count}] = bytes; }
     std::size_t documentBytes(Shape shape, std::size_t count) const;
 
-    void writeMarkdown(std::ostream &out, RunInfo const &info) const;
+    // The median over the rounds of `key`'s time over `reference`'s in the
+    // same round; negative when either was not measured in every round.
+    double ratio(CaseKey const &key, CaseKey const &reference, Which which, What what) const;
 
 private:
     std::map<CaseKey, CaseResult> m_cases;
     std::map<std::pair<Shape, std::size_t>, std::size_t> m_bytes;
 };
+
+// The middle value, or the mean of the middle two; 0 for none.
+double median(std::vector<double> values);
 
 } // namespace bench
 
