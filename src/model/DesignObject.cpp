@@ -75,7 +75,6 @@ void DesignObject::Impl::reference(char const *type, Impl const &target)
     detail::ReferenceEntry indexed;
     if (!node.makeEntry(type, targetId, indexed.nodes))
         return;
-    indexed.type = indexed.nodes.type;
     indexed.targets.insert(targetId);
     document::EntryNodes const made = indexed.nodes;
     m_referenceIndex.add(std::move(indexed));

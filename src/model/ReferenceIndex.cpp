@@ -1,5 +1,6 @@
 #include "ReferenceIndex.h"
 
+#include <cstring>
 #include <utility>
 
 namespace velmarin::quillmesh::designdescription::detail {
@@ -65,11 +66,11 @@ void TargetTable::reserveOne()
     }
 }
 
-ReferenceEntry *ReferenceIndex::find(std::string_view type)
+ReferenceEntry *ReferenceIndex::find(char const *type)
 {
     if (!m_more || m_more->byType.empty()) {
         for (std::size_t i = 0; i < m_count; ++i) {
-            if (at(i).type == type)
+            if (std::strcmp(at(i).nodes.type, type) == 0)
                 return &at(i);
         }
         return nullptr;
@@ -93,12 +94,12 @@ void ReferenceIndex::add(ReferenceEntry entry)
         entries.reserve(2 * entries.size() + 1);
     std::size_t const index = m_count;
     if (!m_more->byType.empty()) {
-        m_more->byType.emplace(entry.type, index);
+        m_more->byType.emplace(entry.nodes.type, index);
     } else if (index + 1 > searchedInTurn) {
         decltype(More::byType) byType;
         for (std::size_t i = 0; i < index; ++i)
-            byType.emplace(at(i).type, i);
-        byType.emplace(entry.type, index);
+            byType.emplace(at(i).nodes.type, i);
+        byType.emplace(entry.nodes.type, index);
         m_more->byType = std::move(byType);
     }
     entries.push_back(std::move(entry));

@@ -49,8 +49,7 @@ private:
 
 // What the index knows of one reference entry of the node.
 struct ReferenceEntry {
-    // Views the entry's own "type" text, which lives as long as the entry.
-    std::string_view type;
+    // With the entry's own "type" text, which lives as long as the entry.
     document::EntryNodes nodes;
     TargetTable targets;
 };
@@ -60,7 +59,8 @@ struct ReferenceEntry {
 // are hashed. Pointers to entries last until the next add.
 class ReferenceIndex {
 public:
-    ReferenceEntry *find(std::string_view type);
+    // Types are equal when their bytes are, up to the NUL.
+    ReferenceEntry *find(char const *type);
     // Indexes a new entry. Throws std::bad_alloc with the index unchanged.
     void add(ReferenceEntry entry);
 
