@@ -75,8 +75,10 @@ Node *emptyObject(nodes::Block &block, std::size_t room) noexcept
         return block.staticRaw(emptyObjectText, sizeof emptyObjectText - 1);
     char *text = nullptr;
     Node *const node = block.raw(room, 2, text);
-    if (node != nullptr)
-        std::memcpy(text, emptyObjectText, 2);
+    if (node != nullptr) {
+        text[0] = '{';
+        text[1] = '}';
+    }
     return node;
 }
 
