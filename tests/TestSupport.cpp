@@ -65,8 +65,14 @@ std::string write(velmarin::quillmesh::designdescription::DesignDescription &des
     if (!written)
         return std::string();
 #if defined(DESIGNDESCRIPTION_TEST_JSON_CHECK)
+    // A test run from a copy of its files is told where they are.
+    auto const file = [](char const *variable, char const *built) {
+        char const *const given = std::getenv(variable);
+        return std::string(given != nullptr ? given : built);
+    };
     std::string const check = std::string("\"") + DESIGNDESCRIPTION_TEST_PYTHON + "\" \""
-        + DESIGNDESCRIPTION_TEST_JSON_CHECK + "\" \"" + path.string() + "\" \"" + DESIGNDESCRIPTION_TEST_SCHEMA + "\"";
+        + file("DESIGNDESCRIPTION_TEST_JSON_CHECK", DESIGNDESCRIPTION_TEST_JSON_CHECK) + "\" \"" + path.string()
+        + "\" \"" + file("DESIGNDESCRIPTION_TEST_SCHEMA", DESIGNDESCRIPTION_TEST_SCHEMA) + "\"";
     EXPECT_EQ(std::system(check.c_str()), 0) << "the strict JSON reader or the schema disagrees: " << check;
 #endif
     return readFile(path);

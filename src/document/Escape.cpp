@@ -25,7 +25,8 @@ constexpr EscapeTable escapes;
 // The end of the run of bytes from `at` that need no escape.
 inline std::size_t plainRun(unsigned char const *text, std::size_t at, std::size_t length)
 {
-    while (at + 8 <= length && escape::markers(escape::load(reinterpret_cast<char const *>(text) + at)) == 0)
+    while (at + 8 <= length
+           && escape::markers(escape::load<std::uint64_t>(reinterpret_cast<char const *>(text) + at)) == 0)
         at += 8;
     while (at < length && escapes.extra[text[at]] == 0)
         ++at;

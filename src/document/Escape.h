@@ -22,45 +22,27 @@ inline constexpr std::size_t longestEscape = 6;
 
 namespace escape {
 
-// Nonzero when one of the eight bytes of `word` is below 0x20, '"' or '\'.
-// (Bytes from 0x80 up never set the marker bits.)
-inline std::uint64_t markers(std::uint64_t word) noexcept
+// Nonzero when one of the bytes of `word` (four or eight) is below 0x20,
+// '"' or '\'. (Bytes from 0x80 up never set the marker bits.)
+template <typename Word>
+inline Word markers(Word word) noexcept
 {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highs = 0x8080808080808080u;
-    auto const below = [](std::uint64_t x, unsigned char n) { return (x - ones * n) & ~x & highs; };
+    constexpr Word ones = static_cast<Word>(0x0101010101010101u);
+    constexpr Word highs = static_cast<Word>(0x8080808080808080u);
+    auto const below = [](Word x, unsigned char n) { return static_cast<Word>((x - ones * n) & ~x & highs); };
     return below(word, 0x20) | below(word ^ (ones * '"'), 1) | below(word ^ (ones * '\\'), 1);
 }
 
-inline std::uint64_t load(char const *bytes) noexcept
+template <typename Word>
+inline Word load(char const *bytes) noexcept
 {
-    std::uint64_t word;
+    Word word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
 
-inline void store(char *bytes, std::uint64_t word) noexcept
-{
-    std::memcpy(bytes, &word, sizeof word);
-}
-
-// The same for four bytes.
-inline std::uint32_t markers4(std::uint32_t word) noexcept
-{
-    constexpr std::uint32_t ones = 0x01010101u;
-    constexpr std::uint32_t highs = 0x80808080u;
-    auto const below = [](std::uint32_t x, unsigned char n) { return (x - ones * n) & ~x & highs; };
-    return below(word, 0x20) | below(word ^ (ones * '"'), 1) | below(word ^ (ones * '\\'), 1);
-}
-
-inline std::uint32_t load4(char const *bytes) noexcept
-{
-    std::uint32_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-inline void store4(char *bytes, std::uint32_t word) noexcept
+template <typename Word>
+inline void store(char *bytes, Word word) noexcept
 {
     std::memcpy(bytes, &word, sizeof word);
 }
@@ -82,10 +64,11 @@ inline std::size_t escapedLength(char const *text, std::size_t length) noexcept
     std::uint64_t marked = 0;
     if (length >= 8) {
         for (std::size_t at = 0; at + 8 <= length; at += 8)
-            marked |= escape::markers(escape::load(text + at));
-        marked |= escape::markers(escape::load(text + length - 8));
+            marked |= escape::markers(escape::load<std::uint64_t>(text + at));
+        marked |= escape::markers(escape::load<std::uint64_t>(text + length - 8));
     } else if (length >= 4) {
-        marked = escape::markers4(escape::load4(text)) | escape::markers4(escape::load4(text + length - 4));
+        marked = escape::markers(escape::load<std::uint32_t>(text))
+            | escape::markers(escape::load<std::uint32_t>(text + length - 4));
     } else {
         for (std::size_t at = 0; at < length; ++at)
             marked |= static_cast<std::uint64_t>(escape::special(static_cast<unsigned char>(text[at])));
@@ -102,19 +85,19 @@ inline char *writeEscaped(char *out, char const *text, std::size_t length) noexc
     std::uint64_t marked = 0;
     if (length >= 8) {
         for (std::size_t at = 0; at + 8 <= length; at += 8) {
-            std::uint64_t const word = escape::load(text + at);
+            std::uint64_t const word = escape::load<std::uint64_t>(text + at);
             marked |= escape::markers(word);
             escape::store(out + at, word);
         }
-        std::uint64_t const last = escape::load(text + length - 8);
+        std::uint64_t const last = escape::load<std::uint64_t>(text + length - 8);
         marked |= escape::markers(last);
         escape::store(out + length - 8, last);
     } else if (length >= 4) {
-        std::uint32_t const first = escape::load4(text);
-        std::uint32_t const last = escape::load4(text + length - 4);
-        marked = escape::markers4(first) | escape::markers4(last);
-        escape::store4(out, first);
-        escape::store4(out + length - 4, last);
+        std::uint32_t const first = escape::load<std::uint32_t>(text);
+        std::uint32_t const last = escape::load<std::uint32_t>(text + length - 4);
+        marked = escape::markers(first) | escape::markers(last);
+        escape::store(out, first);
+        escape::store(out + length - 4, last);
     } else {
         for (std::size_t at = 0; at < length; ++at) {
             auto const c = static_cast<unsigned char>(text[at]);
