@@ -36,10 +36,17 @@ char *insertAtEnd(Room &room, Node *node, std::size_t added) noexcept
     return text + length - 1;
 }
 
-char *writeString(char *out, char const *text, std::size_t length)
+// A JSON string of `size` bytes without its quotes: a text that needs no
+// escape, as measured, is copied without another look.
+char *writeString(char *out, char const *text, std::size_t length, std::size_t size)
 {
     *out++ = '"';
-    out = writeEscaped(out, text, length);
+    if (size == length) {
+        std::memcpy(out, text, length);
+        out += length;
+    } else {
+        out = writeEscaped(out, text, length);
+    }
     *out++ = '"';
     return out;
 }
@@ -64,9 +71,9 @@ Pair::Pair(char const *key, char const *value) noexcept
 
 char *Pair::write(char *out) const noexcept
 {
-    out = writeString(out, m_key, m_keyLength);
+    out = writeString(out, m_key, m_keyLength, m_keySize);
     *out++ = ':';
-    return writeString(out, m_value, m_valueLength);
+    return writeString(out, m_value, m_valueLength, m_valueSize);
 }
 
 Node *emptyObject(nodes::Block &block, std::size_t room) noexcept
