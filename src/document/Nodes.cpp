@@ -64,14 +64,14 @@ Node *Block::null() noexcept
     return node(cJSON_NULL);
 }
 
-Node *Block::staticText(char const *text) noexcept
+Node *Block::staticText(char const *text, std::size_t length) noexcept
 {
     // cJSON_IsReference: the node does not own its text. Its capacity is 0:
     // a static text is never written.
     Node *const made = node(cJSON_String | cJSON_IsReference | flag::knownLength);
     if (made != nullptr) {
         made->valuestring = const_cast<char *>(text);
-        made->valuedouble = static_cast<double>(std::strlen(text));
+        made->valuedouble = static_cast<double>(length);
     }
     return made;
 }
@@ -120,30 +120,6 @@ Node *Block::raw(std::size_t capacity, std::size_t length, char *&text) noexcept
     made->valueint = static_cast<int>(textSize(capacity));
     made->valuedouble = static_cast<double>(length);
     return made;
-}
-
-void addMember(Node *object, FixedName const &name, Node *value) noexcept
-{
-    // cJSON_StringIsConst: the name is not the node's to free.
-    value->string = const_cast<char *>(name.text);
-    value->type |= cJSON_StringIsConst | flag::fixedName;
-    append(object, value);
-}
-
-void append(Node *array, Node *value) noexcept
-{
-    // cJSON's list: the first child's prev is the last child, and the last
-    // child's next is null.
-    Node *const first = array->child;
-    if (first == nullptr) {
-        array->child = value;
-        value->prev = value;
-        return;
-    }
-    Node *const last = first->prev;
-    last->next = value;
-    value->prev = last;
-    first->prev = value;
 }
 
 bool setText(Room &room, Node *string, char const *text) noexcept

@@ -3,7 +3,10 @@
 
 #include "DocumentNames.h"
 #include "Node.h"
+#include "NodeFlags.h"
 #include "Room.h"
+
+#include <cjson/cJSON.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +47,13 @@ public:
     Node *array() noexcept;
     Node *null() noexcept;
     // A string node that refers to a text that outlives the tree (a
-    // default); setText puts a copy in its place.
-    Node *staticText(char const *text) noexcept;
+    // default, an array whose length is known); setText puts a copy in its
+    // place.
+    template <std::size_t N>
+    Node *staticText(char const (&text)[N]) noexcept
+    {
+        return staticText(text, N - 1);
+    }
     // A string node holding a copy of `length` bytes of `text`.
     Node *text(char const *text, std::size_t length) noexcept;
     // A number given by its decimal text: a raw node, printed as it stands,
@@ -64,6 +72,7 @@ public:
     static constexpr std::size_t textSize(std::size_t size) { return (size + 7) & ~std::size_t{7}; }
 
 private:
+    Node *staticText(char const *text, std::size_t length) noexcept;
     Node *node(int type) noexcept;
     char *takeText(std::size_t size) noexcept;
 
@@ -71,10 +80,31 @@ private:
     char *m_text = nullptr;
 };
 
-// Appends `value` to `object` under a fixed name.
-void addMember(Node *object, FixedName const &name, Node *value) noexcept;
 // Appends `value` to `array`, in constant time.
-void append(Node *array, Node *value) noexcept;
+inline void append(Node *array, Node *value) noexcept
+{
+    // cJSON's list: the first child's prev is the last child, and the last
+    // child's next is null.
+    Node *const first = array->child;
+    if (first == nullptr) {
+        array->child = value;
+        value->prev = value;
+        return;
+    }
+    Node *const last = first->prev;
+    last->next = value;
+    value->prev = last;
+    first->prev = value;
+}
+
+// Appends `value` to `object` under a fixed name.
+inline void addMember(Node *object, FixedName const &name, Node *value) noexcept
+{
+    // cJSON_StringIsConst: the name is not the node's to free.
+    value->string = const_cast<char *>(name.text);
+    value->type |= cJSON_StringIsConst | flag::fixedName;
+    append(object, value);
+}
 
 // Makes the string node hold a copy of `text`, in place. False, and the
 // node unchanged, when out of memory.
