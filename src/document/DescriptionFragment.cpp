@@ -20,18 +20,18 @@ DescriptionFragment::DescriptionFragment()
     m_root = block.object();
     Node *const documentName = block.staticText(defaults::documentName);
     Node *const documentVersion = block.staticText(defaults::documentVersion);
-    m_description = block.object();
+    Node *const description = block.object();
     m_texts[0] = block.staticText(defaults::descriptionId);
     m_texts[1] = block.staticText(defaults::descriptionName);
     m_texts[2] = block.staticText(defaults::currentVersion);
     m_designGraphs = block.array();
     nodes::addMember(m_root, member::documentName, documentName);
     nodes::addMember(m_root, member::documentVersion, documentVersion);
-    nodes::addMember(m_description, member::descriptionId, m_texts[0]);
-    nodes::addMember(m_description, member::descriptionName, m_texts[1]);
-    nodes::addMember(m_description, member::currentVersion, m_texts[2]);
-    nodes::addMember(m_description, member::designGraphs, m_designGraphs);
-    nodes::addMember(m_root, member::designDescription, m_description);
+    nodes::addMember(description, member::descriptionId, m_texts[0]);
+    nodes::addMember(description, member::descriptionName, m_texts[1]);
+    nodes::addMember(description, member::currentVersion, m_texts[2]);
+    nodes::addMember(description, member::designGraphs, m_designGraphs);
+    nodes::addMember(m_root, member::designDescription, description);
 }
 
 void DescriptionFragment::release() noexcept

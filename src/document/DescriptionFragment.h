@@ -23,7 +23,6 @@ public:
     void release() noexcept;
 
     Node const *root() const noexcept { return m_root; }
-    Node const *description() const noexcept { return m_description; }
 
     // False, with the tree unchanged, when out of memory.
     bool setText(Text member, char const *text) noexcept;
@@ -34,7 +33,6 @@ public:
 private:
     Room m_room;
     Node *m_root = nullptr;
-    Node *m_description = nullptr;
     Node *m_texts[3] = {};
     Node *m_designGraphs = nullptr;
 };

@@ -64,30 +64,32 @@ Node *Block::null() noexcept
     return node(cJSON_NULL);
 }
 
-Node *Block::staticText(char const *text, std::size_t length) noexcept
+Node *Block::withText(int type, char *text, std::size_t capacity, std::size_t length) noexcept
 {
-    // cJSON_IsReference: the node does not own its text. Its capacity is 0:
-    // a static text is never written.
-    Node *const made = node(cJSON_String | cJSON_IsReference | flag::knownLength);
+    // cJSON_IsReference: no node owns its text; the room does.
+    Node *const made = node(type | cJSON_IsReference | flag::knownLength);
     if (made != nullptr) {
-        made->valuestring = const_cast<char *>(text);
+        made->valuestring = text;
+        made->valueint = static_cast<int>(capacity);
         made->valuedouble = static_cast<double>(length);
     }
     return made;
 }
 
+Node *Block::staticText(char const *text, std::size_t length) noexcept
+{
+    // Capacity 0: a static text is never written.
+    return withText(cJSON_String, const_cast<char *>(text), 0, length);
+}
+
 Node *Block::text(char const *text, std::size_t length) noexcept
 {
-    Node *const made = node(cJSON_String | cJSON_IsReference | flag::knownLength);
-    if (made == nullptr)
+    if (m_node == nullptr)
         return nullptr;
     char *const copy = takeText(length + 1);
     std::memcpy(copy, text, length);
     copy[length] = '\0';
-    made->valuestring = copy;
-    made->valueint = static_cast<int>(textSize(length + 1));
-    made->valuedouble = static_cast<double>(length);
-    return made;
+    return withText(cJSON_String, copy, textSize(length + 1), length);
 }
 
 Node *Block::integer(std::int64_t value) noexcept
@@ -101,25 +103,16 @@ Node *Block::integer(std::int64_t value) noexcept
 
 Node *Block::staticRaw(char const *text, std::size_t length) noexcept
 {
-    Node *const made = node(cJSON_Raw | cJSON_IsReference | flag::knownLength);
-    if (made != nullptr) {
-        made->valuestring = const_cast<char *>(text);
-        made->valuedouble = static_cast<double>(length);
-    }
-    return made;
+    return withText(cJSON_Raw, const_cast<char *>(text), 0, length);
 }
 
 Node *Block::raw(std::size_t capacity, std::size_t length, char *&text) noexcept
 {
-    Node *const made = node(cJSON_Raw | cJSON_IsReference | flag::knownLength);
-    if (made == nullptr)
+    if (m_node == nullptr)
         return nullptr;
     text = takeText(capacity);
     text[length] = '\0';
-    made->valuestring = text;
-    made->valueint = static_cast<int>(textSize(capacity));
-    made->valuedouble = static_cast<double>(length);
-    return made;
+    return withText(cJSON_Raw, text, textSize(capacity), length);
 }
 
 bool setText(Room &room, Node *string, char const *text) noexcept

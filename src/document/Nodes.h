@@ -73,6 +73,8 @@ public:
 
 private:
     Node *staticText(char const *text, std::size_t length) noexcept;
+    // A node of `type` referring to `text`, which has `capacity` bytes.
+    Node *withText(int type, char *text, std::size_t capacity, std::size_t length) noexcept;
     Node *node(int type) noexcept;
     char *takeText(std::size_t size) noexcept;
 
