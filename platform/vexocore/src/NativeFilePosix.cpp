@@ -4,10 +4,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,24 +56,22 @@ bool encodeUtf8(wchar_t const *path, std::string &out)
     return !out.empty();
 }
 
-int openRetrying(int dirFd, char const *name, int flags, mode_t mode) noexcept
+// Calls `call` again for as long as a signal interrupts it. (Not for close:
+// on Linux the descriptor is gone even when close reports EINTR.)
+template <typename Call>
+auto retrying(Call call) noexcept
 {
-    int fd;
-    do {
-        fd = ::openat(dirFd, name, flags, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    auto result = call();
+    while (result == -1 && errno == EINTR)
+        result = call();
+    return result;
 }
 
 // Pipes, character devices and some file systems cannot sync and say so with
 // EINVAL or EROFS; their bytes are as far as they go.
 bool syncToDisk(int fd) noexcept
 {
-    int result;
-    do {
-        result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 || errno == EINVAL || errno == EROFS;
+    return retrying([fd] { return ::fsync(fd); }) == 0 || errno == EINVAL || errno == EROFS;
 }
 
 // Eight hex digits that differ between calls, threads and processes. Not for
@@ -89,35 +91,106 @@ void fillSuffix(char *digits) noexcept
         digits[i] = "0123456789abcdef"[x & 0xFu];
 }
 
-// Follows symbolic links from `path` to where they end; relative links count
-// from the link's folder. On success `st` describes that file, or `exists`
-// is false when nothing is there yet (a new file, or a dangling link).
-bool resolveLinks(std::string &path, struct stat &st, bool &exists)
+// A descriptor's number as the kernel names it in /proc: digits, with no
+// sign and no leading zero.
+bool parseDescriptor(char const *text, int &fd) noexcept
 {
-    for (int hops = 0; hops <= maxLinks; ++hops) {
-        if (::lstat(path.c_str(), &st) != 0) {
-            exists = false;
-            return errno == ENOENT;
+    if (*text == '\0' || (text[0] == '0' && text[1] != '\0'))
+        return false;
+    long value = 0;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9')
+            return false;
+        value = value * 10 + (*text - '0');
+        if (value > 0x7FFFFFFF)
+            return false;
+    }
+    fd = static_cast<int>(value);
+    return true;
+}
+
+bool startsWith(std::string const &text, char const *prefix, std::size_t &rest) noexcept
+{
+    std::size_t const n = std::strlen(prefix);
+    if (text.compare(0, n, prefix) != 0)
+        return false;
+    rest = n;
+    return true;
+}
+
+// Whether the path names one of this process's descriptors (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N and the like). Opening such a path would open
+// the file behind the descriptor afresh, truncate it, or even replace it,
+// where the caller meant the descriptor itself: a shell's `>> log`, a pipe.
+bool namesOwnDescriptor(std::string const &path, int &fd)
+{
+    // Repeated slashes and "." steps name the same place.
+    std::string p;
+    p.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] == '/' && !p.empty() && p.back() == '/')
+            continue;
+        if (path[i] == '.' && !p.empty() && p.back() == '/' && (i + 1 == path.size() || path[i + 1] == '/')) {
+            ++i;
+            continue;
         }
-        if (!S_ISLNK(st.st_mode)) {
-            exists = true;
+        p.push_back(path[i]);
+    }
+    static char const *const streams[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+    for (int i = 0; i < 3; ++i) {
+        if (p == streams[i]) {
+            fd = i;
             return true;
         }
-        // The size of a link is the length of its text, but may be 0 for
-        // links the kernel makes up.
-        std::string link(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
-        ssize_t const n = ::readlink(path.c_str(), &link[0], link.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= link.size())
-            return false;
-        link.resize(static_cast<std::size_t>(n));
-        std::size_t const slash = path.rfind('/');
-        if (link[0] == '/' || slash == std::string::npos)
-            path = std::move(link);
-        else
-            path.replace(slash + 1, std::string::npos, link);
     }
-    return false;
+    std::size_t rest = 0;
+    if (startsWith(p, "/dev/fd/", rest) || startsWith(p, "/proc/self/fd/", rest)
+        || startsWith(p, "/proc/thread-self/fd/", rest))
+        return parseDescriptor(p.c_str() + rest, fd);
+    std::string own("/proc/");
+    own.append(std::to_string(::getpid())).append("/fd/");
+    return startsWith(p, own.c_str(), rest) && parseDescriptor(p.c_str() + rest, fd);
 }
+
+// Splits a path into its folder and the name in it; false when it ends in a
+// slash and so names no file.
+bool splitPath(std::string const &path, std::string &folder, std::string &name)
+{
+    std::size_t const slash = path.rfind('/');
+    if (slash == std::string::npos)
+        folder.assign(".");
+    else
+        folder.assign(path, 0, slash == 0 ? 1 : slash);
+    name.assign(path, slash == std::string::npos ? 0 : slash + 1, std::string::npos);
+    return !name.empty();
+}
+
+// In a sticky folder that anyone may write to, an entry that belongs neither
+// to this process's user nor to the folder's owner may have been put there
+// by someone else to steer the save: a link to follow, a pipe to read the
+// document from, a file to overwrite. Such an entry is not followed, opened
+// or replaced, as the kernel does for plain opens under its
+// protected_symlinks, protected_fifos and protected_regular settings; here
+// whatever those are set to.
+bool trusted(bool sharedFolder, unsigned folderOwner, struct stat const &entry) noexcept
+{
+    return !sharedFolder || entry.st_uid == ::geteuid() || entry.st_uid == folderOwner;
+}
+
+bool isShared(struct stat const &folder) noexcept
+{
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+}
+
+#if defined(O_TMPFILE)
+// Where a descriptor of this process can be reached by path, which is how a
+// file without a name is given one (linkat with AT_EMPTY_PATH needs a
+// privilege that hosts do not have).
+void procPath(int fd, char (&out)[32]) noexcept
+{
+    std::snprintf(out, sizeof out, "/proc/self/fd/%d", fd);
+}
+#endif
 
 } // namespace
 
@@ -135,76 +208,197 @@ bool NativeFile::setPath(wchar_t const *path)
     return true;
 }
 
+bool NativeFile::fail(int error) noexcept
+{
+    if (m_error == 0)
+        m_error = error;
+    int const first = m_error;
+    discard();
+    errno = first;
+    return false;
+}
+
 bool NativeFile::open()
 {
-    if (m_fd >= 0 || m_path.empty())
+    if (m_fd >= 0 || m_path.empty()) {
+        errno = m_fd >= 0 ? EBUSY : ENOENT;
         return false;
-    std::string path = m_path;
-    struct stat st {};
-    bool exists = false;
-    if (!resolveLinks(path, st, exists) || (exists && S_ISDIR(st.st_mode)))
-        return false;
-
-    // A device or a pipe cannot be replaced by a regular file; it takes the
-    // bytes itself. Without O_TRUNC, a regular file swapped in since the look
-    // would be overwritten in place, so that is refused.
-    if (exists && !S_ISREG(st.st_mode)) {
-        int const fd = openRetrying(AT_FDCWD, path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0);
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode))) {
-            ::close(fd);
-            return false;
-        }
-        m_fd = fd;
-        return fd >= 0;
     }
+    m_error = 0;
+    int own = -1;
+    if (namesOwnDescriptor(m_path, own))
+        return openDescriptor(own);
+
+    std::string path = m_path;
+    std::string folder, name, link;
+    for (int hops = 0;; ++hops) {
+        if (!splitPath(path, folder, name))
+            return fail(EISDIR);
+        if (m_dirFd >= 0)
+            ::close(m_dirFd);
+        m_dirFd = retrying([&] { return ::openat(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+        struct stat dir {};
+        if (m_dirFd < 0 || ::fstat(m_dirFd, &dir) != 0)
+            return fail(errno);
+        m_sharedFolder = isShared(dir);
+        m_folderOwner = dir.st_uid;
+        struct stat st {};
+        if (retrying([&] { return ::fstatat(m_dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0) {
+            if (errno != ENOENT)
+                return fail(errno);
+            return create(name, nullptr);
+        }
+        if (!trusted(m_sharedFolder, m_folderOwner, st))
+            return fail(EACCES);
+        if (!S_ISLNK(st.st_mode))
+            return openEntry(name, st);
+        if (hops == maxLinks)
+            return fail(ELOOP);
+        // The size of a link is the length of its text, but may be 0 for
+        // links the kernel makes up.
+        link.assign(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+        ssize_t const n =
+            retrying([&] { return ::readlinkat(m_dirFd, name.c_str(), &link[0], link.size()); });
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size())
+            return fail(n < 0 ? errno : ENAMETOOLONG);
+        link.resize(static_cast<std::size_t>(n));
+        // A relative link counts from the link's own folder.
+        std::size_t const slash = path.rfind('/');
+        if (link[0] == '/' || slash == std::string::npos)
+            path.swap(link);
+        else
+            path.replace(slash + 1, std::string::npos, link);
+        if (namesOwnDescriptor(path, own)) {
+            ::close(m_dirFd);
+            m_dirFd = -1;
+            return openDescriptor(own);
+        }
+    }
+}
+
+bool NativeFile::openEntry(std::string const &name, struct stat const &entry)
+{
+    if (S_ISDIR(entry.st_mode))
+        return fail(EISDIR);
+    if (!S_ISREG(entry.st_mode))
+        return openDirect(name, entry);
     // A file its owner made read-only is not replaced, as opening it for
     // writing would have failed.
-    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-        return false;
+    if (retrying([&] { return ::faccessat(m_dirFd, name.c_str(), W_OK, AT_EACCESS); }) != 0)
+        return fail(errno);
+    return create(name, &entry);
+}
 
-    // Everything that allocates comes before anything is created. (assign
-    // and append rather than substr, whose template would be exported.)
-    std::size_t const slash = path.rfind('/');
-    std::string folder;
-    if (slash == std::string::npos)
-        folder.assign(".");
-    else
-        folder.assign(path, 0, slash == 0 ? 1 : slash);
-    std::string name;
-    name.assign(path, slash + 1, std::string::npos);
-    if (name.empty())
-        return false;
+// A device or a pipe cannot be replaced by a regular file; it takes the bytes
+// itself. A pipe without a reader fails at once (ENXIO) rather than wait for
+// one for ever; once open, writes wait as usual.
+bool NativeFile::openDirect(std::string const &name, struct stat const &entry) noexcept
+{
+    int const fd = retrying([&] {
+        return ::openat(m_dirFd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    });
+    if (fd < 0)
+        return fail(errno);
+    m_fd = fd;
+    m_direct = true;
+    // Without O_TRUNC, a regular file swapped in since the look would be
+    // overwritten in place, so anything but the entry looked at is refused.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(errno);
+    if (st.st_dev != entry.st_dev || st.st_ino != entry.st_ino)
+        return fail(EAGAIN);
+    int const flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(errno);
+    ::close(m_dirFd);
+    m_dirFd = -1;
+    return true;
+}
+
+// The bytes go where the descriptor takes them, as a program's writes to its
+// standard output do: appended to a file opened to append, into a pipe. The
+// descriptor stays the caller's, and so stays open.
+bool NativeFile::openDescriptor(int fd) noexcept
+{
+    int const flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return fail(errno);
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        return fail(EBADF);
+    m_fd = fd;
+    m_borrowed = true;
+    return true;
+}
+
+// Makes the file that takes the bytes, in the target's folder. `entry` is the
+// file it replaces, or null for a new one.
+bool NativeFile::create(std::string const &name, struct stat const *entry)
+{
+    // Everything that allocates comes before anything is created.
     // ".<name>.<suffix>.tmp", hidden; the name is cut at a character boundary.
     std::size_t keep = std::min(name.size(), maxName - 1 - (sizeof tempTemplate - 1));
     while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0u) == 0x80u)
         --keep;
-    std::string temp(1, '.');
-    temp.append(name, 0, keep).append(tempTemplate);
-    char *const digits = &temp[keep + 2];
+    m_temp.assign(1, '.');
+    m_temp.append(name, 0, keep).append(tempTemplate);
+    m_name = name;
 
-    m_dirFd = openRetrying(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (m_dirFd < 0)
-        return false;
-    // O_EXCL creates the file or fails: it never opens a file or follows a
-    // link that someone put at the name.
+    // Writing to a replacement is for the owner alone until it is complete.
+    mode_t const mode = entry != nullptr ? 0600 : 0666;
     int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        fillSuffix(digits);
-        fd = openRetrying(m_dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
+#if defined(O_TMPFILE)
+    // A file with no name leaves nothing behind, whenever the process dies,
+    // until commit names it. Where the file system or the kernel cannot make
+    // one, or /proc is not there to name it by, a named file takes its place.
+    fd = retrying([&] { return ::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+    if (fd >= 0) {
+        char proc[32];
+        procPath(fd, proc);
+        struct stat byFd {}, byPath {};
+        if (::fstat(fd, &byFd) == 0 && ::stat(proc, &byPath) == 0 && byFd.st_dev == byPath.st_dev
+            && byFd.st_ino == byPath.st_ino) {
+            m_unnamed = true;
+        } else {
+            ::close(fd);
+            fd = -1;
+        }
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return fail(errno);
     }
+#endif
     if (fd < 0) {
-        discard();
-        return false;
+        // O_EXCL creates the file or fails: it never opens a file or follows
+        // a link that someone put at the name.
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            fillSuffix(&m_temp[keep + 2]);
+            fd = retrying(
+                [&] { return ::openat(m_dirFd, m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (fd < 0)
+            return fail(errno);
+        m_tempExists = true;
     }
     m_fd = fd;
-    m_temp = std::move(temp);
-    m_name = std::move(name);
-    m_replace = exists;
-    m_mode = st.st_mode & 07777;
-    m_uid = st.st_uid;
-    m_gid = st.st_gid;
+    if (entry == nullptr)
+        return true;
+
+    // A replacement keeps its owner, and its group where this user may set
+    // it. A file that would pass to another owner is not replaced: the
+    // owner could lose access to it, and the save is refused (EPERM) before
+    // a byte is written.
+    m_replace = true;
+    m_mode = entry->st_mode & 07777;
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return fail(errno);
+    if ((now.st_uid != entry->st_uid || now.st_gid != entry->st_gid)
+        && retrying([&] { return ::fchown(fd, entry->st_uid, entry->st_gid); }) != 0) {
+        if (now.st_uid != entry->st_uid)
+            return fail(errno);
+    }
     return true;
 }
 
@@ -215,67 +409,159 @@ bool NativeFile::isOpen() const noexcept
 
 bool NativeFile::writeAll(void const *data, std::size_t size) noexcept
 {
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        errno = EBADF;
         return false;
+    }
     auto const *bytes = static_cast<unsigned char const *>(data);
     while (size > 0) {
-        ssize_t const n = ::write(m_fd, bytes, size);
+        // Some systems refuse a single write of more than 2 GiB.
+        std::size_t const piece = std::min<std::size_t>(size, std::size_t{1} << 30);
+        ssize_t const n = ::write(m_fd, bytes, piece);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        // A descriptor of the caller's may be non-blocking: wait until it
+        // takes more.
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{m_fd, POLLOUT, 0};
+            if (retrying([&] { return ::poll(&ready, 1, -1); }) >= 0)
+                continue;
+        }
+        if (n <= 0) {
+            if (m_error == 0)
+                m_error = n < 0 ? errno : EIO;
+            errno = m_error;
             return false;
+        }
         bytes += n;
         size -= static_cast<std::size_t>(n);
     }
     return true;
 }
 
+#if defined(O_TMPFILE)
+// Gives the file without a name the name `name` in the target's folder; fails
+// with EEXIST when something has that name.
+bool NativeFile::linkUnnamed(char const *name) noexcept
+{
+    char proc[32];
+    procPath(m_fd, proc);
+    return retrying([&] { return ::linkat(AT_FDCWD, proc, m_dirFd, name, AT_SYMLINK_FOLLOW); }) == 0;
+}
+#else
+bool NativeFile::linkUnnamed(char const *) noexcept
+{
+    errno = EOPNOTSUPP;
+    return false;
+}
+#endif
+
+// Puts the new file in place of whatever has the target's name, in the one
+// step that changes the target, all or nothing. A file without a name gets
+// the temporary one first, the moment before: a rename needs a name to move.
+bool NativeFile::nameAndReplace() noexcept
+{
+    if (m_unnamed) {
+        std::size_t const digits = m_temp.size() - (sizeof tempTemplate - 1) + 1;
+        bool named = false;
+        for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+            fillSuffix(&m_temp[digits]);
+            named = linkUnnamed(m_temp.c_str());
+            if (!named && errno != EEXIST)
+                return false;
+        }
+        if (!named)
+            return false;
+        m_tempExists = true;
+    }
+    if (retrying([&] { return ::renameat(m_dirFd, m_temp.c_str(), m_dirFd, m_name.c_str()); }) != 0)
+        return false;
+    m_tempExists = false;
+    return true;
+}
+
 bool NativeFile::commit() noexcept
 {
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        errno = EBADF;
         return false;
-    bool ok = true;
-    // A replacement keeps the owner where that is allowed, and the mode. Both
-    // come after the last write, which clears set-id bits, and chown before
-    // chmod for the same reason. Some file systems refuse chmod but already
-    // give the right mode.
-    if (!m_temp.empty() && m_replace) {
-        int const chowned = ::fchown(m_fd, static_cast<uid_t>(m_uid), static_cast<gid_t>(m_gid));
-        (void)chowned;
+    }
+    if (m_error != 0)
+        return fail(m_error);
+    if (m_borrowed || m_direct) {
+        if (!syncToDisk(m_fd))
+            return fail(errno);
+        discard();
+        return true;
+    }
+    // The mode comes after the last write, which clears set-id bits, and
+    // after the owner, set when opening. Some file systems refuse chmod but
+    // already give the right mode.
+    if (m_replace) {
         struct stat st {};
-        ok = ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0
-            || (::fstat(m_fd, &st) == 0 && (st.st_mode & 07777) == m_mode);
+        if (retrying([&] { return ::fchmod(m_fd, static_cast<mode_t>(m_mode)); }) != 0
+            && (::fstat(m_fd, &st) != 0 || (st.st_mode & 07777) != m_mode))
+            return fail(errno);
     }
-    ok = ok && syncToDisk(m_fd);
-    // After EINTR the descriptor is gone on Linux; it is not closed twice.
-    ok = ::close(m_fd) == 0 && ok;
-    m_fd = -1;
-    if (!m_temp.empty()) {
-        // The rename is the one step that changes the target, all or nothing;
-        // the folder's sync makes it last. Should that sync fail, the new file
-        // is in place but may not last, which is still reported as failure.
-        if (ok && ::renameat(m_dirFd, m_temp.c_str(), m_dirFd, m_name.c_str()) == 0) {
-            m_temp.clear();
-            ok = syncToDisk(m_dirFd);
-        } else {
-            ok = false;
+    if (!syncToDisk(m_fd))
+        return fail(errno);
+
+    bool placed = false;
+    if (m_unnamed && !m_replace) {
+        // A new file takes its name in one step, with no temporary name.
+        placed = linkUnnamed(m_name.c_str());
+        if (!placed && errno == EEXIST) {
+            // Something took the name since opening: replace it only where
+            // it could have been replaced when opening.
+            struct stat st {};
+            if (retrying([&] { return ::fstatat(m_dirFd, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0)
+                return fail(errno);
+            if (!trusted(m_sharedFolder, m_folderOwner, st) || S_ISDIR(st.st_mode))
+                return fail(EEXIST);
+            placed = nameAndReplace();
         }
+    } else {
+        placed = nameAndReplace();
     }
+    if (!placed)
+        return fail(errno);
+    // Every byte is on disk since the sync above, so a close that reports a
+    // failure now concerns none of them.
+    ::close(m_fd);
+    m_fd = -1;
+    // The folder's sync makes the new name last. Should it fail, the new
+    // file is in place but may not survive a crash of the system, which is
+    // reported as failure.
+    if (!syncToDisk(m_dirFd))
+        return fail(errno);
     discard();
-    return ok;
+    return true;
+}
+
+void NativeFile::removeTemp() noexcept
+{
+    // A removal that fails is tried again: a file left here would never be
+    // removed by anyone.
+    for (int attempt = 0; attempt < 3 && m_tempExists; ++attempt) {
+        if (retrying([&] { return ::unlinkat(m_dirFd, m_temp.c_str(), 0); }) == 0 || errno == ENOENT)
+            m_tempExists = false;
+    }
+    m_tempExists = false;
 }
 
 void NativeFile::discard() noexcept
 {
-    if (m_fd >= 0)
+    int const saved = errno;
+    if (m_fd >= 0 && !m_borrowed)
         ::close(m_fd);
     m_fd = -1;
-    if (!m_temp.empty())
-        ::unlinkat(m_dirFd, m_temp.c_str(), 0);
-    m_temp.clear();
+    if (m_tempExists)
+        removeTemp();
     if (m_dirFd >= 0)
         ::close(m_dirFd);
     m_dirFd = -1;
+    m_unnamed = m_direct = m_borrowed = m_replace = false;
+    errno = saved;
 }
 
 } // namespace velmarin::quillmesh::core::io::detail
