@@ -91,18 +91,26 @@ public:
     /// straight into the file, piece by piece, so writing takes no more
     /// memory than a buffer of 256 KiB whatever the document's size, and a
     /// document of any size that the disk takes is written. The bytes go to
-    /// a temporary file beside the target, which replaces the target only
-    /// once every byte is on disk (see core::io::FileDataWriteStream), so an
-    /// existing file is never lost or half-written.
+    /// a new file beside the target, which replaces the target only once
+    /// every byte is on disk, so an existing file is never lost or
+    /// half-written. A replaced file keeps its permissions, owner and group;
+    /// what a crash can leave, and how links, devices, pipes, the program's
+    /// own /dev/stdout and shared folders such as /tmp are treated, is told
+    /// at core::io::FileDataWriteStream.
     ///
     /// The description is unchanged and may be changed and written again
     /// any number of times. No call on the description, its graphs or their
     /// objects may overlap the write.
     /// @param path The file's path, UTF-8.
-    /// @return True when every byte reached the file. False, with any file at
-    ///         the path left as it was, when the path is not valid UTF-8 or
-    ///         cannot be written, when the disk does not take every byte, or
-    ///         when the buffer cannot be allocated.
+    /// @return True when every byte reached the file and is on disk. False,
+    ///         with any file at the path left as it was, when the path is not
+    ///         valid UTF-8 or cannot be written, when the disk does not take
+    ///         every byte, or when the buffer cannot be allocated. One false
+    ///         leaves the new document in place: when the system could not
+    ///         confirm the very last step, the sync of the folder that makes
+    ///         the new name permanent, the complete new file is at the path
+    ///         and the old one is gone; only whether it would survive a
+    ///         crash of the system is unknown.
     /// @throws std::bad_alloc from the C++ allocator, which passes through.
     bool toJson(UTF8String const &path);
 

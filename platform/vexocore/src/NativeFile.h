@@ -64,13 +64,13 @@ private:
 
     bool replaceTarget() noexcept;
 #else
-    std::string m_path; // as given
-    std::string m_name; // the target's name in its folder, links resolved
-    std::string m_temp; // the temporary name, made ready when opening
+    std::string m_path;        // as given
+    std::string m_name;        // the target's name in its folder, links resolved
+    std::string m_temp;        // the temporary name, made ready when opening
     bool m_tempExists = false; // a file has that name now
     int m_fd = -1;
-    int m_dirFd = -1; // the target's folder, for the rename and its sync
-    int m_error = 0;  // the first failure's errno since open
+    int m_dirFd = -1;        // the target's folder, for the rename and its sync
+    int m_error = 0;         // the first failure's errno since open
     bool m_unnamed = false;  // m_fd is a file without a name (O_TMPFILE)
     bool m_direct = false;   // m_fd is a device or pipe at the path
     bool m_borrowed = false; // m_fd is the process's own, never closed here

@@ -238,7 +238,7 @@ bool NativeFile::open()
             ::close(m_dirFd);
         m_dirFd = retrying([&] { return ::openat(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
         struct stat dir {};
-        if (m_dirFd < 0 || ::fstat(m_dirFd, &dir) != 0)
+        if (m_dirFd < 0 || retrying([&] { return ::fstat(m_dirFd, &dir); }) != 0)
             return fail(errno);
         m_sharedFolder = isShared(dir);
         m_folderOwner = dir.st_uid;
@@ -257,8 +257,7 @@ bool NativeFile::open()
         // The size of a link is the length of its text, but may be 0 for
         // links the kernel makes up.
         link.assign(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
-        ssize_t const n =
-            retrying([&] { return ::readlinkat(m_dirFd, name.c_str(), &link[0], link.size()); });
+        ssize_t const n = retrying([&] { return ::readlinkat(m_dirFd, name.c_str(), &link[0], link.size()); });
         if (n <= 0 || static_cast<std::size_t>(n) >= link.size())
             return fail(n < 0 ? errno : ENAMETOOLONG);
         link.resize(static_cast<std::size_t>(n));
@@ -294,9 +293,8 @@ bool NativeFile::openEntry(std::string const &name, struct stat const &entry)
 // one for ever; once open, writes wait as usual.
 bool NativeFile::openDirect(std::string const &name, struct stat const &entry) noexcept
 {
-    int const fd = retrying([&] {
-        return ::openat(m_dirFd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-    });
+    int const fd = retrying(
+        [&] { return ::openat(m_dirFd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK); });
     if (fd < 0)
         return fail(errno);
     m_fd = fd;
@@ -304,7 +302,7 @@ bool NativeFile::openDirect(std::string const &name, struct stat const &entry) n
     // Without O_TRUNC, a regular file swapped in since the look would be
     // overwritten in place, so anything but the entry looked at is refused.
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (retrying([&] { return ::fstat(fd, &st); }) != 0)
         return fail(errno);
     if (st.st_dev != entry.st_dev || st.st_ino != entry.st_ino)
         return fail(EAGAIN);
@@ -355,9 +353,10 @@ bool NativeFile::create(std::string const &name, struct stat const *entry)
     if (fd >= 0) {
         char proc[32];
         procPath(fd, proc);
-        struct stat byFd {}, byPath {};
-        if (::fstat(fd, &byFd) == 0 && ::stat(proc, &byPath) == 0 && byFd.st_dev == byPath.st_dev
-            && byFd.st_ino == byPath.st_ino) {
+        struct stat byFd {
+        }, byPath{};
+        if (retrying([&] { return ::fstat(fd, &byFd); }) == 0 && retrying([&] { return ::stat(proc, &byPath); }) == 0
+            && byFd.st_dev == byPath.st_dev && byFd.st_ino == byPath.st_ino) {
             m_unnamed = true;
         } else {
             ::close(fd);
@@ -392,7 +391,7 @@ bool NativeFile::create(std::string const &name, struct stat const *entry)
     m_replace = true;
     m_mode = entry->st_mode & 07777;
     struct stat now {};
-    if (::fstat(fd, &now) != 0)
+    if (retrying([&] { return ::fstat(fd, &now); }) != 0)
         return fail(errno);
     if ((now.st_uid != entry->st_uid || now.st_gid != entry->st_gid)
         && retrying([&] { return ::fchown(fd, entry->st_uid, entry->st_gid); }) != 0) {
@@ -500,7 +499,7 @@ bool NativeFile::commit() noexcept
     if (m_replace) {
         struct stat st {};
         if (retrying([&] { return ::fchmod(m_fd, static_cast<mode_t>(m_mode)); }) != 0
-            && (::fstat(m_fd, &st) != 0 || (st.st_mode & 07777) != m_mode))
+            && (retrying([&] { return ::fstat(m_fd, &st); }) != 0 || (st.st_mode & 07777) != m_mode))
             return fail(errno);
     }
     if (!syncToDisk(m_fd))

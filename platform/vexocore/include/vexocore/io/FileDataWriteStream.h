@@ -10,19 +10,54 @@ namespace velmarin::quillmesh::core::io {
 
 /// @brief Writes bytes to one file, through a buffer of the size given.
 ///
-/// The stream copies the path at construction. The bytes go to a new
-/// temporary file in the same folder as the target, and closeForWrite()
-/// puts that file in place of the target, in one step, once every byte is
-/// on disk. Until then, and whenever anything fails, a file at the path is
-/// left as it was (for the rare exceptions, see closeForWrite()) and the
-/// temporary file is removed; the destructor does the same for a file that
-/// was not closed.
+/// The stream copies the path at construction. The bytes go to a new file
+/// in the same folder as the target, and closeForWrite() puts that file in
+/// place of the target, in one step, once every byte is on disk. Until then,
+/// and whenever anything fails, a file at the path is left as it was (for
+/// the rare exceptions, see closeForWrite()) and the new file is removed;
+/// the destructor does the same for a file that was not closed.
 ///
-/// A replaced file keeps its permissions; a symbolic link at the path stays,
+/// @par What a crash can leave
+/// On Linux, where the file system can make a file without a name
+/// (O_TMPFILE: ext4, XFS, Btrfs, tmpfs and most others), the new file has
+/// none until closeForWrite(), so a crash or kill at any moment leaves
+/// nothing behind, with one exception: a replacement names the complete new
+/// file ".<name>.<8 hex digits>.tmp" in the target's folder the moment
+/// before it renames it over the target, and dying between the two leaves
+/// that file. Elsewhere the new file has that hidden name from
+/// openForWrite() on, and a crash before closeForWrite() ends leaves it,
+/// partly written. Such a file can be deleted; nothing else removes it.
+///
+/// @par Owner, group and links
+/// A replaced file keeps its permissions, its owner and, where this user
+/// may set it, its group (otherwise the new file gets the user's group).
+/// When the owner cannot be kept, because the file belongs to another user
+/// and this process may not give files away, openForWrite() fails with
+/// EPERM and the file is left alone: replacing it would take it from its
+/// owner. A file with more than one hard link is replaced at the path only;
+/// its other names keep the old bytes. A symbolic link at the path stays,
 /// and the file it points to is replaced. A link that points to nothing
-/// makes the file it names on POSIX systems; on Windows openForWrite() fails
-/// and leaves the link alone. A device or pipe at the path is written
-/// directly.
+/// makes the file it names on POSIX systems; on Windows openForWrite()
+/// fails and leaves the link alone.
+///
+/// @par Devices, pipes and shared folders (POSIX)
+/// A device or FIFO at the path is written directly; a FIFO that no process
+/// reads makes openForWrite() fail at once (ENXIO) rather than wait. A path
+/// that names a descriptor of this process (/dev/stdout, /dev/stderr,
+/// /dev/stdin, /dev/fd/N, /proc/self/fd/N) is written through that
+/// descriptor as it stands, appending where it appends, and is never
+/// reopened, truncated or replaced; the descriptor stays open, and one that
+/// is not open for writing fails (EBADF). Bytes written to a device, pipe or
+/// descriptor cannot be taken back when a later write fails. In a sticky
+/// folder that anyone may write to, such as /tmp, a link, FIFO, device or
+/// file that belongs neither to this process's user nor to the folder's
+/// owner is neither followed, written nor replaced: openForWrite() fails
+/// with EACCES, whatever the system's own protected_symlinks,
+/// protected_fifos and protected_regular settings.
+///
+/// @par Errors
+/// After a call returns false, errno (POSIX) holds the cause of the first
+/// failure since openForWrite(). Interrupted system calls are made again.
 ///
 /// A stream is used by one thread at a time.
 class VEXOCORE_EXPORT FileDataWriteStream {
@@ -44,7 +79,8 @@ public:
     /// @brief Makes the temporary file that will take the bytes.
     /// @return True when the stream is ready to take bytes for the path. The
     ///         empty path, a path that cannot be represented on this system,
-    ///         a folder, and a path whose folder cannot take a new file fail.
+    ///         a folder, a path whose folder cannot take a new file, and the
+    ///         cases refused above fail; nothing is written or made then.
     /// @throws std::bad_alloc when the buffer cannot be allocated; no file
     ///         is made then.
     bool openForWrite();
@@ -59,15 +95,16 @@ public:
     /// @brief Flushes, syncs to disk and replaces the target.
     ///
     /// The temporary file is gone afterwards either way.
-    /// @return True when the target now holds every byte written. False if
-    ///         the file was never opened, if any byte did not reach it, or if
-    ///         it could not be put in place. False means the file at the
-    ///         path is either as it was, or (only when the final sync of the
-    ///         folder failed after the new file was put in place) holds the
-    ///         complete new bytes, whose durability the system could not
-    ///         confirm. One exception, on Windows only: should the system
+    /// @return True when the target now holds every byte written, and they
+    ///         are on disk. False if the file was never opened, if any byte
+    ///         did not reach it, or if it could not be put in place; the file
+    ///         at the path is then as it was, but for two cases. On POSIX,
+    ///         when the last step, the sync of the folder that makes the new
+    ///         name permanent, fails: the complete new file is in place, the
+    ///         old one is gone, and only whether the new one survives a
+    ///         crash of the system is unknown. On Windows, should the system
     ///         stop the replacement halfway and then refuse both to finish
-    ///         and to undo it, no file is deleted, and the old file may be
+    ///         and to undo it: no file is deleted, and the old file may be
     ///         left beside the path under a hidden name ending in ".bak".
     bool closeForWrite();
 
