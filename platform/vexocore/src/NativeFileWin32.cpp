@@ -250,12 +250,22 @@ bool NativeFile::replaceTarget() noexcept
 
 void NativeFile::discard() noexcept
 {
+    // The cause of a failure outlives the clean-up after it.
+    DWORD const cause = ::GetLastError();
     if (m_handle != nullptr)
         ::CloseHandle(handleOf(m_handle));
     m_handle = nullptr;
-    if (!m_temp.empty())
-        ::DeleteFileW(m_temp.c_str());
+    // A removal that fails is tried again, a virus scanner or indexer may
+    // hold the file for a moment: a file left here would never be removed
+    // by anyone.
+    for (int attempt = 0; attempt < 3 && !m_temp.empty(); ++attempt) {
+        if (attempt > 0)
+            ::Sleep(10);
+        if (::DeleteFileW(m_temp.c_str()) || ::GetLastError() == ERROR_FILE_NOT_FOUND)
+            m_temp.clear();
+    }
     m_temp.clear();
+    ::SetLastError(cause);
 }
 
 } // namespace velmarin::quillmesh::core::io::detail
