@@ -14,6 +14,8 @@
 #  include <process.h>
 #  include <windows.h>
 #else
+#  include <sys/socket.h>
+#  include <sys/wait.h>
 #  include <unistd.h>
 #endif
 
@@ -29,6 +31,89 @@ int processId()
     return ::getpid();
 #endif
 }
+
+#if defined(DESIGNDESCRIPTION_TEST_JSON_CHECK)
+// A test run from a copy of its files is told where they are.
+std::string supportFile(char const *variable, char const *built)
+{
+    char const *const given = std::getenv(variable);
+    return std::string(given != nullptr ? given : built);
+}
+
+// Python's strict reader and the schema check, started once for the whole
+// test run (a start takes a third of a second) and asked about one document
+// after another over a socket, which unlike a pipe does not raise SIGPIPE
+// should it be gone.
+class DocumentChecker {
+public:
+    // The complaints about the document at the path; empty when it is right.
+    std::string complaintsAbout(fs::path const &path)
+    {
+        if (m_owner != ::getpid() && !start())
+            return "the checker did not start";
+        std::string const request = path.string() + "\n";
+        if (::send(m_socket, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+            return "the checker is gone";
+        std::string complaints, line;
+        for (;;) {
+            char c = 0;
+            if (::recv(m_socket, &c, 1, 0) != 1)
+                return complaints + "the checker is gone";
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            if (line == "done")
+                return complaints;
+            complaints += line + "\n";
+            line.clear();
+        }
+    }
+
+    ~DocumentChecker()
+    {
+        if (m_owner == ::getpid()) {
+            ::close(m_socket);
+            ::waitpid(m_child, nullptr, 0);
+        }
+    }
+
+private:
+    // A process made by fork, a death test's, starts a checker of its own
+    // rather than share its parent's.
+    bool start()
+    {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            return false;
+        std::string const python = DESIGNDESCRIPTION_TEST_PYTHON;
+        std::string const script = supportFile("DESIGNDESCRIPTION_TEST_JSON_CHECK", DESIGNDESCRIPTION_TEST_JSON_CHECK);
+        std::string const schema = supportFile("DESIGNDESCRIPTION_TEST_SCHEMA", DESIGNDESCRIPTION_TEST_SCHEMA);
+        pid_t const child = ::fork();
+        if (child == 0) {
+            ::dup2(ends[1], 0);
+            ::dup2(ends[1], 1);
+            char *const argv[] = {const_cast<char *>(python.c_str()), const_cast<char *>(script.c_str()),
+                                  const_cast<char *>("--serve"), const_cast<char *>(schema.c_str()), nullptr};
+            ::execv(argv[0], argv);
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        if (child < 0) {
+            ::close(ends[0]);
+            return false;
+        }
+        m_socket = ends[0];
+        m_child = child;
+        m_owner = ::getpid();
+        return true;
+    }
+
+    int m_socket = -1;
+    pid_t m_child = -1;
+    pid_t m_owner = -1;
+};
+#endif
 
 } // namespace
 
@@ -65,15 +150,9 @@ std::string write(velmarin::quillmesh::designdescription::DesignDescription &des
     if (!written)
         return std::string();
 #if defined(DESIGNDESCRIPTION_TEST_JSON_CHECK)
-    // A test run from a copy of its files is told where they are.
-    auto const file = [](char const *variable, char const *built) {
-        char const *const given = std::getenv(variable);
-        return std::string(given != nullptr ? given : built);
-    };
-    std::string const check = std::string("\"") + DESIGNDESCRIPTION_TEST_PYTHON + "\" \""
-        + file("DESIGNDESCRIPTION_TEST_JSON_CHECK", DESIGNDESCRIPTION_TEST_JSON_CHECK) + "\" \"" + path.string()
-        + "\" \"" + file("DESIGNDESCRIPTION_TEST_SCHEMA", DESIGNDESCRIPTION_TEST_SCHEMA) + "\"";
-    EXPECT_EQ(std::system(check.c_str()), 0) << "the strict JSON reader or the schema disagrees: " << check;
+    static DocumentChecker checker;
+    std::string const complaints = checker.complaintsAbout(path);
+    EXPECT_EQ(complaints, "") << "the strict JSON reader or the schema disagrees";
 #endif
     return readFile(path);
 }

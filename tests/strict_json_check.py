@@ -4,7 +4,11 @@ the library's rules; exits 0 only when that gives back the very same bytes,
 so every value, key and duplicate key was read as it was written, and when
 the document is valid against the schema given.
 
-Usage: strict_json_check.py DOCUMENT SCHEMA"""
+Usage: strict_json_check.py DOCUMENT SCHEMA
+       strict_json_check.py --serve SCHEMA
+With --serve it checks one document for each path read from its standard
+input, one per line, and answers each with its complaints, a line "! ..."
+each, then a line "done": one start for a whole test run."""
 
 import json
 import sys
@@ -33,34 +37,53 @@ class Object:
         self.pairs = pairs
 
 
-def schema_errors(text, schema_path):
-    """The schema's complaints about the document, one line each."""
+def validator_for(schema_path):
     with open(schema_path, "rb") as schema_file:
-        schema = json.load(schema_file)
-    validator = jsonschema.Draft202012Validator(schema)
-    return ["%s: %s" % ("/".join(str(p) for p in error.absolute_path) or "(document)", error.message)
-            for error in validator.iter_errors(json.loads(text))]
+        return jsonschema.Draft202012Validator(json.load(schema_file))
 
 
-def main(path, schema_path):
+def complaints(path, validator):
+    """What is wrong with the document, one line each; none when it is right."""
     with open(path, "rb") as document:
         data = document.read()
     # The bytes of texts are not checked for UTF-8; keep any that are not.
     text = data.decode("utf-8", errors="surrogateescape")
-    value = json.loads(text, object_pairs_hook=Object, parse_constant=reject_constant,
-                       parse_float=lambda s: reject_constant("fraction " + s))
+    try:
+        value = json.loads(text, object_pairs_hook=Object, parse_constant=reject_constant,
+                           parse_float=lambda s: reject_constant("fraction " + s))
+    except ValueError as error:
+        return ["not read: %s" % error]
     if not isinstance(value, Object):
-        print("the document is not an object", file=sys.stderr)
-        return 1
+        return ["the document is not an object"]
     again = dump(value).encode("utf-8", errors="surrogateescape")
     if again != data:
-        print("read back differently:\n%r\n%r" % (data, again), file=sys.stderr)
-        return 1
-    errors = schema_errors(text, schema_path)
-    for error in errors:
-        print("against the schema: " + error, file=sys.stderr)
-    return 1 if errors else 0
+        return ["read back differently: %r against %r" % (data[:2000], again[:2000])]
+    return ["against the schema: %s: %s" % ("/".join(str(p) for p in error.absolute_path) or "(document)",
+                                            error.message)
+            for error in validator.iter_errors(json.loads(text))]
+
+
+def serve(schema_path):
+    validator = validator_for(schema_path)
+    for line in sys.stdin:
+        try:
+            found = complaints(line.rstrip("\n"), validator)
+        except Exception as error:  # any failure is the answer, not the end
+            found = ["not checked: %r" % error]
+        for complaint in found:
+            print("! " + complaint.replace("\n", " "))
+        print("done", flush=True)
+    return 0
+
+
+def main(path, schema_path):
+    found = complaints(path, validator_for(schema_path))
+    for complaint in found:
+        print(complaint, file=sys.stderr)
+    return 1 if found else 0
 
 
 if __name__ == "__main__":
+    if sys.argv[1] == "--serve":
+        sys.exit(serve(sys.argv[2]))
     sys.exit(main(sys.argv[1], sys.argv[2]))
