@@ -3,9 +3,12 @@
 # any warning (an undocumented class, operation or parameter) fails it.
 find_package(Doxygen 1.9)
 if(NOT DOXYGEN_FOUND)
+    # VERBATIM quotes the sentence for the shell the target runs in.
     add_custom_target(docs
-        COMMAND ${CMAKE_COMMAND} -E echo "docs: doxygen was not found (Debian: doxygen)"
-        COMMAND ${CMAKE_COMMAND} -E false)
+        COMMAND ${CMAKE_COMMAND} -E echo
+            "docs: doxygen was not found when this build folder was configured; install it (Debian: apt-get install doxygen), then run cmake again on this folder"
+        COMMAND ${CMAKE_COMMAND} -E false
+        VERBATIM)
     return()
 endif()
 

@@ -6,7 +6,9 @@
 #include <designdescription/DesignGraph.h>
 #include <designdescription/DesignObject.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace dd = velmarin::quillmesh::designdescription;
@@ -33,7 +35,7 @@ int main(int argc, char **argv)
     description.designGraph(graph);
 
     if (!description.toJson(path)) {
-        std::fprintf(stderr, "could not write %s\n", path);
+        std::fprintf(stderr, "could not write %s: %s\n", path, std::strerror(errno));
         return 1;
     }
     std::ifstream written(path, std::ios::binary | std::ios::ate);

@@ -12,10 +12,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #if !defined(_WIN32)
+#  include <cerrno>
+#  include <cstring>
+
 #  include <sys/resource.h>
+#  include <sys/stat.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
 #endif
 
 namespace dd = velmarin::quillmesh::designdescription;
@@ -186,5 +193,64 @@ TEST(ToJson, ReportsFailureWhenTheFileSizeLimitCutsTheWriteShortAndKeepsTheOldFi
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+#endif
+
+#if !defined(_WIN32)
+// After a false, errno tells the host why, as the C library's own calls do:
+// a missing folder from a refused permission, a full disk from a document
+// too large for the file system.
+TEST(ToJson, AFailureLeavesItsCauseInErrno)
+{
+    TempDir dir;
+    fs::create_directories(dir / "locked");
+    ::chmod((dir / "locked").c_str(), 0500);
+    std::ofstream(dir / "plain") << "a file";
+    bool const root = ::geteuid() == 0;
+
+    struct Case {
+        char const *what;
+        std::string path;
+        int error;
+        rlim_t sizeLimit; // 0: none
+    };
+    Case const cases[] = {
+        {"a missing folder", (dir / "missing" / "document.json").string(), ENOENT, 0},
+        {"a file for a folder", (dir / "plain" / "document.json").string(), ENOTDIR, 0},
+        {"a folder", dir.path().string(), EISDIR, 0},
+        {"a folder that refuses a new file", (dir / "locked" / "document.json").string(), EACCES, 0},
+        {"a full device", "/dev/full", ENOSPC, 0},
+        {"a document too large for the file size limit", (dir / "document.json").string(), EFBIG, 100},
+        {"a path that is not UTF-8", (dir / "bad\xFF.json").string(), EILSEQ, 0},
+    };
+    dd::DesignDescription description;
+    dd::DesignGraph graph;
+    dd::DesignObject object;
+    fill(description, graph, object);
+    for (Case const &c : cases) {
+        if (c.error == EACCES && root)
+            continue; // permissions do not bind root; the unprivileged run has it
+        // In a child process, so that a limit stays there; the exit status is
+        // errno, or 0 for a true.
+        pid_t const child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            if (c.sizeLimit != 0) {
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = c.sizeLimit;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            errno = 0;
+            bool const written = description.toJson(c.path.c_str());
+            std::_Exit(written ? 0 : errno & 0xFF);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(status), c.error) << c.what << ": " << std::strerror(WEXITSTATUS(status));
+    }
+    EXPECT_FALSE(fs::exists(dir / "document.json"));
 }
 #endif

@@ -110,7 +110,13 @@ public:
     ///         confirm the very last step, the sync of the folder that makes
     ///         the new name permanent, the complete new file is at the path
     ///         and the old one is gone; only whether it would survive a
-    ///         crash of the system is unknown.
+    ///         crash of the system is unknown. After a false, errno (POSIX)
+    ///         or GetLastError() (Windows) holds the cause of the first
+    ///         failure, as the system reported it: ENOENT for a missing
+    ///         folder, EACCES for a refused permission, ENOSPC for a full
+    ///         disk, EFBIG for a document larger than the file system or a
+    ///         limit allows, EILSEQ for a path that is not UTF-8, ENOMEM
+    ///         when the buffer cannot be allocated.
     /// @throws std::bad_alloc from the C++ allocator, which passes through.
     bool toJson(UTF8String const &path);
 

@@ -46,8 +46,10 @@ bool DesignDescription::Impl::toJson(UTF8String const &path)
     // at the path as it was. Printing cannot fail on its own; the bytes go
     // to the file in pieces, and closing is the verdict on all of them.
     document::Printer printer;
-    if (!printer.ready())
+    if (!printer.ready()) {
+        corefile::reportOutOfMemory();
         return false;
+    }
     corefile::OutputFile file(path);
     if (!file.open())
         return false;

@@ -14,7 +14,6 @@ struct FileDataWriteStream::Impl {
     std::unique_ptr<unsigned char[]> buffer;
     std::size_t capacity = 0;
     std::size_t used = 0;
-    bool pathValid = false;
     // Set once any byte failed to reach the file since the opening.
     bool failed = false;
 
@@ -32,7 +31,8 @@ FileDataWriteStream::FileDataWriteStream(wchar_t const *path, std::size_t buffer
     : d(new Impl)
 {
     try {
-        d->pathValid = d->file.setPath(path);
+        // A path that cannot name a file stays empty, and opening fails.
+        d->file.setPath(path);
         d->capacity = bufferSize;
     } catch (...) {
         delete d;
@@ -47,7 +47,7 @@ FileDataWriteStream::~FileDataWriteStream()
 
 bool FileDataWriteStream::openForWrite()
 {
-    if (!d->pathValid || d->file.isOpen())
+    if (d->file.isOpen())
         return false;
     // Reserve the buffer before the file exists, so that running out of
     // memory leaves no file behind.

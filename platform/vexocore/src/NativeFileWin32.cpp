@@ -77,8 +77,10 @@ bool NativeFile::setPath(wchar_t const *path)
 
 bool NativeFile::open()
 {
-    if (m_handle != nullptr || m_path.empty())
+    if (m_handle != nullptr || m_path.empty()) {
+        ::SetLastError(m_handle != nullptr ? ERROR_BUSY : ERROR_PATH_NOT_FOUND);
         return false;
+    }
     // Opening the target for writing without truncating it tells whether it
     // exists, what it is and that it may be written, and changes nothing in
     // it. A folder or a read-only file fails here.
@@ -90,8 +92,10 @@ bool NativeFile::open()
         return false;
     // Not found, yet the name is taken: a link that points to nothing. Its
     // target is not looked for; the link is left alone and opening fails.
-    if (!m_replace && ::GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (!m_replace && ::GetFileAttributesW(m_path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
+    }
     bool resolved = true;
     try {
         m_target = m_path;

@@ -56,8 +56,9 @@ namespace velmarin::quillmesh::core::io {
 /// protected_fifos and protected_regular settings.
 ///
 /// @par Errors
-/// After a call returns false, errno (POSIX) holds the cause of the first
-/// failure since openForWrite(). Interrupted system calls are made again.
+/// After a call returns false, errno (POSIX) or GetLastError() (Windows)
+/// holds the cause of the first failure since openForWrite(). Interrupted
+/// system calls are made again.
 ///
 /// A stream is used by one thread at a time.
 class VEXOCORE_EXPORT FileDataWriteStream {
