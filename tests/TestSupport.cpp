@@ -118,10 +118,14 @@ private:
 } // namespace
 
 TempDir::TempDir()
+    : TempDir(fs::temp_directory_path())
+{
+}
+
+TempDir::TempDir(fs::path const &parent)
 {
     static std::atomic<unsigned> serial{0};
-    m_path = fs::temp_directory_path()
-        / ("designdescription-test-" + std::to_string(processId()) + "-" + std::to_string(serial++));
+    m_path = parent / ("designdescription-test-" + std::to_string(processId()) + "-" + std::to_string(serial++));
     fs::remove_all(m_path);
     fs::create_directories(m_path);
 }

@@ -21,10 +21,12 @@ inline constexpr char afterGraphs[] = "]}}";
 // The date that maskDates puts in place of every creation date.
 inline constexpr char maskedDate[] = "2019-05-23 14:07:31";
 
-// A fresh folder, removed with everything in it at the end of the scope.
+// A fresh folder, in the system's temporary folder or in `parent`, removed
+// with everything in it at the end of the scope.
 class TempDir {
 public:
     TempDir();
+    explicit TempDir(fs::path const &parent);
     ~TempDir();
     TempDir(TempDir const &) = delete;
     TempDir &operator=(TempDir const &) = delete;

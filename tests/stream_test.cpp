@@ -53,6 +53,61 @@ private:
     mode_t m_old;
 };
 
+// What comes out of the reading end `fd` until `size` bytes came, the writers
+// closed, or ten seconds passed without a byte: a writer that never writes
+// fails the test rather than hang it.
+std::string receive(int fd, std::size_t size)
+{
+    std::string received;
+    char chunk[65536];
+    while (received.size() < size) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 10000) <= 0) {
+            ADD_FAILURE() << "no byte for ten seconds, " << received.size() << " of " << size << " came";
+            break;
+        }
+        ssize_t const n = ::read(fd, chunk, std::min(sizeof chunk, size - received.size()));
+        if (n > 0)
+            received.append(chunk, static_cast<std::size_t>(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            break;
+    }
+    return received;
+}
+
+// More than a pipe holds, so that the writer has to wait for the reader.
+std::string const pipeBytes = [] {
+    std::string bytes;
+    while (bytes.size() < 300000)
+        bytes += newBytes;
+    return bytes;
+}();
+
+bool isOpen(int fd)
+{
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+// A name of descriptor `fd` of this process, from a form in which "N" stands
+// for the number, "PID" for the process and "UP/" for the steps that climb
+// from `dir` to the root.
+std::string descriptorPath(std::string path, int fd, fs::path const &dir)
+{
+    fs::path const below = dir.relative_path();
+    std::string up;
+    for (auto part = below.begin(); part != below.end(); ++part)
+        up += "../";
+    auto const put = [&path](std::string const &key, std::string const &value) {
+        std::size_t const at = path.find(key);
+        if (at != std::string::npos)
+            path.replace(at, key.size(), value);
+    };
+    put("UP/", up);
+    put("PID", std::to_string(::getpid()));
+    put("N", std::to_string(fd));
+    return path;
+}
+
 // A path of exactly `length` bytes: `folder`, then "./" steps, then `name`.
 std::string paddedPath(fs::path const &folder, std::string const &name, std::size_t length)
 {
@@ -303,40 +358,62 @@ TEST(FileDataWriteStreamReplace, AFifoIsWrittenDirectlyAndStaysAFifo)
     TempDir dir;
     fs::path const fifo = dir / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    // Open for reading first and without blocking, so that the stream's
-    // opening does not wait for a reader.
+    // The reader comes first: without one the stream's opening fails.
     int const reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
-    // More than a pipe holds, so the writer has to wait for the reader.
-    std::string bytes;
-    while (bytes.size() < 300000)
-        bytes += newBytes;
     bool written = false;
-    std::thread writer([&] { written = writeThrough(fifo.string(), bytes); });
-
-    // Until the writer closes. A stream that never opens the FIFO shows as
-    // ten seconds without a byte, not as a test that hangs.
-    std::string received;
-    for (char chunk[65536];;) {
-        pollfd ready{reader, POLLIN, 0};
-        if (::poll(&ready, 1, 10000) <= 0) {
-            ADD_FAILURE() << "nothing came through the FIFO";
-            break;
-        }
-        ssize_t const n = ::read(reader, chunk, sizeof chunk);
-        if (n > 0)
-            received.append(chunk, static_cast<std::size_t>(n));
-        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
-            break;
-    }
+    std::thread writer([&] { written = writeThrough(fifo.string(), pipeBytes); });
+    // One byte more than written: reads on until the writer closes.
+    std::string const received = receive(reader, pipeBytes.size() + 1);
     writer.join();
     ::close(reader);
 
     EXPECT_TRUE(written);
-    EXPECT_EQ(received.size(), bytes.size());
-    EXPECT_TRUE(received == bytes);
+    EXPECT_EQ(received.size(), pipeBytes.size());
+    EXPECT_TRUE(received == pipeBytes);
     EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
     EXPECT_EQ(namesIn(dir.path()), Names{"pipe"});
+}
+
+TEST(FileDataWriteStreamReplace, AFifoWithoutAReaderFailsAtOnce)
+{
+    for (bool const viaLink : {false, true}) {
+        TempDir dir;
+        fs::path const fifo = dir / "pipe";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        fs::path const path = viaLink ? dir / "link" : fifo;
+        if (viaLink)
+            fs::create_symlink(fifo, path);
+        // In a child, whose alarm ends a stream that waits for a reader.
+        EXPECT_EXIT(
+            {
+                ::alarm(5);
+                FileDataWriteStream stream(path.wstring().c_str(), 4096);
+                bool const opened = stream.openForWrite();
+                std::_Exit(opened ? 255 : errno);
+            },
+            testing::ExitedWithCode(ENXIO), "")
+            << (viaLink ? "a link to a FIFO" : "a FIFO");
+        EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
+        EXPECT_EQ(namesIn(dir.path()), viaLink ? (Names{"link", "pipe"}) : Names{"pipe"});
+    }
+}
+
+TEST(FileDataWriteStreamReplace, AFileWithAnotherHardLinkIsReplacedAtThePathAlone)
+{
+    TempDir dir;
+    fs::path const path = dir / "document.json";
+    plant(path, oldBytes, 0640);
+    fs::create_hard_link(path, dir / "other.json");
+
+    ASSERT_TRUE(writeThrough(path.string(), newBytes));
+    EXPECT_EQ(readFile(path), newBytes);
+    EXPECT_EQ(statOf(path).st_mode, S_IFREG | 0640);
+    // The other name keeps the old file, which now has that name alone.
+    EXPECT_EQ(readFile(dir / "other.json"), oldBytes);
+    EXPECT_EQ(statOf(dir / "other.json").st_nlink, 1u);
+    EXPECT_NE(statOf(path).st_ino, statOf(dir / "other.json").st_ino);
+    EXPECT_EQ(namesIn(dir.path()), (Names{"document.json", "other.json"}));
 }
 
 TEST(FileDataWriteStreamReplace, ReadOnlyPlacesFailAndTouchNothing)
@@ -362,5 +439,158 @@ TEST(FileDataWriteStreamReplace, ReadOnlyPlacesFailAndTouchNothing)
         EXPECT_EQ(readFile(path), oldBytes) << c.what;
         EXPECT_EQ(statOf(path).st_mode, S_IFREG | c.fileMode) << c.what;
         EXPECT_EQ(namesIn(dir.path()), Names{"document.json"}) << c.what;
+    }
+}
+
+// A path that names one of the process's own descriptors is written through
+// it: reopening the path would truncate or replace the file behind it, or
+// give a deleted file a name again.
+TEST(FileDataWriteStreamDescriptor, EveryNameOfADescriptorWritesThroughIt)
+{
+    struct Case {
+        char const *what;
+        char const *path; // see descriptorPath
+        bool viaLink;     // written through a link with this text
+    };
+    Case const cases[] = {
+        {"/dev/fd/N", "/dev/fd/N", false},
+        {"/proc/self/fd/N", "/proc/self/fd/N", false},
+        {"/proc/thread-self/fd/N", "/proc/thread-self/fd/N", false},
+        {"/proc/PID/fd/N", "/proc/PID/fd/N", false},
+        {"doubled slashes", "//dev//fd///N", false},
+        {"\"./\" steps", "/proc/./self/./fd/./N", false},
+        {"a link to /dev/fd/N", "/dev/fd/N", true},
+        {"a link to /proc/self/fd/N", "/proc/self/fd/N", true},
+        {"a relative link to /dev/fd/N", "UP/dev/fd/N", true},
+    };
+    for (Case const &c : cases) {
+        for (bool const deleted : {false, true}) {
+            std::string const what = std::string(c.what) + (deleted ? ", a deleted file" : ", a file opened to append");
+            TempDir dir;
+            fs::path const file = dir / "log";
+            plant(file, oldBytes, 0600);
+            int const fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ino_t const inode = statOf(file).st_ino;
+            Names names = deleted ? Names{} : Names{"log"};
+            if (deleted) {
+                ASSERT_EQ(::unlink(file.c_str()), 0);
+            }
+            std::string path = descriptorPath(c.path, fd, dir.path());
+            if (c.viaLink) {
+                fs::create_symlink(path, dir / "link");
+                path = (dir / "link").string();
+                names.insert("link");
+            }
+
+            EXPECT_TRUE(writeThrough(path, newBytes)) << what;
+            ASSERT_TRUE(isOpen(fd)) << what;
+            std::string bytes(oldBytes.size() + newBytes.size() + 1, '\0');
+            ssize_t const n = ::pread(fd, &bytes[0], bytes.size(), 0);
+            bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            EXPECT_TRUE(bytes == oldBytes + newBytes) << what << ": " << bytes.size() << " bytes";
+            if (!deleted) {
+                EXPECT_EQ(statOf(file).st_ino, inode) << what;
+            }
+            EXPECT_EQ(namesIn(dir.path()), names) << what;
+            ::close(fd);
+        }
+    }
+}
+
+TEST(FileDataWriteStreamDescriptor, APipeTakesTheBytesThroughItsDescriptor)
+{
+    // A caller's descriptor may be non-blocking; the stream waits for room.
+    for (bool const nonBlocking : {false, true}) {
+        char const *const what = nonBlocking ? "a non-blocking pipe" : "a pipe";
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        if (nonBlocking) {
+            ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+        }
+        bool written = false;
+        std::thread writer([&] { written = writeThrough("/dev/fd/" + std::to_string(ends[1]), pipeBytes); });
+        std::string const received = receive(ends[0], pipeBytes.size());
+        // A writer still stuck on a full pipe gets EPIPE rather than hang.
+        ::close(ends[0]);
+        writer.join();
+
+        EXPECT_TRUE(written) << what;
+        EXPECT_EQ(received.size(), pipeBytes.size()) << what;
+        EXPECT_TRUE(received == pipeBytes) << what;
+        EXPECT_TRUE(isOpen(ends[1])) << what;
+        ::close(ends[1]);
+    }
+}
+
+TEST(FileDataWriteStreamDescriptor, TheStandardStreamsAppendThroughTheirDescriptors)
+{
+    struct Case {
+        char const *path;
+        int fd;
+        bool viaLink;
+    };
+    Case const cases[] = {
+        {"/dev/stdin", 0, false},
+        {"/dev/stdout", 1, false},
+        {"/dev/stderr", 2, false},
+        {"/dev/stdout", 1, true},
+    };
+    for (Case const &c : cases) {
+        std::string const what = std::string(c.viaLink ? "a link to " : "") + c.path;
+        TempDir dir;
+        fs::path const file = dir / "log";
+        plant(file, oldBytes, 0600);
+        ino_t const inode = statOf(file).st_ino;
+        fs::path const path = c.viaLink ? dir / "link" : fs::path(c.path);
+        if (c.viaLink)
+            fs::create_symlink(c.path, path);
+        // In a child, whose stream is the file, so that the test's own
+        // output stays where it goes.
+        EXPECT_EXIT(
+            {
+                int const fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
+                if (fd < 0 || ::dup2(fd, c.fd) != c.fd)
+                    std::_Exit(3);
+                ::close(fd);
+                bool const written = writeThrough(path, newBytes);
+                std::_Exit(!written ? 1 : !isOpen(c.fd) ? 2 : 0);
+            },
+            testing::ExitedWithCode(0), "")
+            << what;
+        EXPECT_TRUE(readFile(file) == oldBytes + newBytes) << what;
+        EXPECT_EQ(statOf(file).st_ino, inode) << what;
+        EXPECT_EQ(namesIn(dir.path()), c.viaLink ? (Names{"link", "log"}) : Names{"log"}) << what;
+    }
+}
+
+TEST(FileDataWriteStreamDescriptor, AClosedOrReadOnlyDescriptorFailsAndTouchesNothing)
+{
+    for (bool const readOnly : {false, true}) {
+        TempDir dir;
+        fs::path const file = dir / "log";
+        plant(file, oldBytes, 0600);
+        ino_t const inode = statOf(file).st_ino;
+        int const fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        if (!readOnly)
+            ::close(fd);
+        for (char const *const form : {"/dev/fd/N", "/proc/self/fd/N"}) {
+            std::string const what =
+                std::string(readOnly ? "a read-only descriptor, " : "a closed descriptor, ") + form;
+            FileDataWriteStream stream(fs::path(descriptorPath(form, fd, dir.path())).wstring().c_str(), 4096);
+            bool const opened = stream.openForWrite();
+            int const error = errno;
+            EXPECT_FALSE(opened) << what;
+            EXPECT_EQ(error, EBADF) << what;
+            EXPECT_EQ(stream.write(newBytes.data(), newBytes.size()), 0u) << what;
+            EXPECT_FALSE(stream.closeForWrite()) << what;
+            EXPECT_EQ(isOpen(fd), readOnly) << what;
+            EXPECT_EQ(readFile(file), oldBytes) << what;
+            EXPECT_EQ(statOf(file).st_ino, inode) << what;
+            EXPECT_EQ(namesIn(dir.path()), Names{"log"}) << what;
+        }
+        if (readOnly)
+            ::close(fd);
     }
 }
