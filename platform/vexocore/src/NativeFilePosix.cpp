@@ -177,6 +177,21 @@ bool trusted(bool sharedFolder, unsigned folderOwner, struct stat const &entry) 
     return !sharedFolder || entry.st_uid == ::geteuid() || entry.st_uid == folderOwner;
 }
 
+// Whether the folder is this process's /proc/self/fd (or this thread's),
+// however the path reached it: through "..", a link to a folder, /dev/fd.
+// Its entries are links that the kernel makes up for the descriptors, whose
+// text names the file behind one, not the descriptor itself.
+bool isOwnDescriptorFolder(struct stat const &folder) noexcept
+{
+    for (char const *path : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        struct stat st {};
+        if (retrying([&] { return ::stat(path, &st); }) == 0 && st.st_dev == folder.st_dev
+            && st.st_ino == folder.st_ino)
+            return true;
+    }
+    return false;
+}
+
 bool isShared(struct stat const &folder) noexcept
 {
     return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
@@ -252,6 +267,11 @@ bool NativeFile::open()
             return fail(EACCES);
         if (!S_ISLNK(st.st_mode))
             return openEntry(name, st);
+        if (parseDescriptor(name.c_str(), own) && isOwnDescriptorFolder(dir)) {
+            ::close(m_dirFd);
+            m_dirFd = -1;
+            return openDescriptor(own);
+        }
         if (hops == maxLinks)
             return fail(ELOOP);
         // The size of a link is the length of its text, but may be 0 for
