@@ -1,6 +1,6 @@
-# Install rules, the CMake package, the pkg-config files and the Debian
-# packages. Files go to two components: Runtime (the shared objects a
-# program loads) and Development (headers, link names, package files).
+# Install rules, the CMake package and the pkg-config files. Files go to two
+# components: Runtime (the shared objects a program loads) and Development
+# (headers, link names, package files). debian/ packages them.
 include(CMakePackageConfigHelpers)
 
 set(installed DesignDescription)
@@ -68,46 +68,3 @@ if(DESIGNDESCRIPTION_BUNDLED_CORE)
     configure_file(cmake/vexocore.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vexocore.pc @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vexocore.pc DESTINATION ${pkgconfigDir} COMPONENT Development)
 endif()
-
-# cpack -G DEB: libdesigndescription<soversion> holds the shared objects,
-# libdesigndescription-dev the rest and depends on it.
-set(CPACK_PACKAGE_NAME designdescription)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Describes a design and writes it as one JSON document")
-set(CPACK_PACKAGE_CONTACT "DesignDescription developers <designdescription@localhost>")
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packages)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-if(DESIGNDESCRIPTION_SHARED)
-    set(CPACK_COMPONENTS_ALL Runtime Development)
-else()
-    set(CPACK_COMPONENTS_ALL Development)
-endif()
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-
-set(designdescription_runtime_package libdesigndescription${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${designdescription_runtime_package})
-# The summary above is the first line of each description.
-set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "The shared libraries DesignDescription and its core library VexoCore.")
-# dpkg-shlibdeps finds libcjson1 and the C++ runtime; the core library is
-# in the same package.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-# The node handling relies on cJSON 1.7.15, newer than the symbols it links
-# say (dpkg-shlibdeps adds a lower bound of its own from them, after these),
-# and on the 1.7 series' node layout and type flags, which a later series
-# may change under the same soname: any 1.7 release from 1.7.15 on, and none
-# of 1.8, its pre-releases (1.8~rc1) included.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libcjson1 (>= 1.7.15), libcjson1 (<< 1.8~)")
-get_target_property(designdescription_core_dir VexoCore BINARY_DIR)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${designdescription_core_dir})
-
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libdesigndescription-dev)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
-    "Headers, link names, CMake package and pkg-config files of DesignDescription and VexoCore.")
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${designdescription_runtime_package} (= ${PROJECT_VERSION})")
-if(NOT DESIGNDESCRIPTION_SHARED)
-    # The same cJSON releases as the runtime package's.
-    set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libcjson-dev (>= 1.7.15), libcjson-dev (<< 1.8~)")
-endif()
-include(CPack)
