@@ -37,15 +37,24 @@ install(FILES schema/design-description.schema.json DESTINATION ${CMAKE_INSTALL_
     COMPONENT Development)
 
 # The pkg-config files find the prefix from their own place, so that an
-# install to another prefix (cmake --install --prefix, a package) holds.
+# install to another prefix (cmake --install --prefix, a package) holds. In
+# an absolute library folder they are not below the prefix: they are given
+# the prefix installed to, when installing.
 set(pkgconfigDir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-    set(designdescription_pc_to_prefix "")
-    message(WARNING "An absolute CMAKE_INSTALL_LIBDIR gives pkg-config files with the prefix ${pkgconfigDir}")
+    set(designdescription_pc_prefix "@designdescription_installed_prefix@")
 else()
     file(RELATIVE_PATH designdescription_pc_to_prefix /prefix/${pkgconfigDir} /prefix)
     string(REGEX REPLACE "/$" "" designdescription_pc_to_prefix "${designdescription_pc_to_prefix}")
+    set(designdescription_pc_prefix "\${pcfiledir}/${designdescription_pc_to_prefix}")
 endif()
+foreach(dir LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+        set(designdescription_pc_${dir} "${CMAKE_INSTALL_${dir}}")
+    else()
+        set(designdescription_pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+    endif()
+endforeach()
 set(designdescription_pc_requires "")
 set(designdescription_pc_requires_private "")
 set(designdescription_pc_cflags "")
@@ -61,10 +70,16 @@ if(NOT DESIGNDESCRIPTION_SHARED)
     set(designdescription_pc_cflags " -DDESIGNDESCRIPTION_STATIC")
     set(vexocore_pc_cflags " -DVEXOCORE_STATIC")
 endif()
-configure_file(cmake/designdescription.pc.in ${CMAKE_CURRENT_BINARY_DIR}/designdescription.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/designdescription.pc DESTINATION ${pkgconfigDir}
-    COMPONENT Development)
+# NAME.pc from cmake/NAME.pc.in, finished when installing.
+function(designdescription_install_pc name)
+    set(staged ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${name}.pc)
+    configure_file(cmake/${name}.pc.in ${staged}.in @ONLY)
+    install(CODE "set(designdescription_installed_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+        configure_file(\"${staged}.in\" \"${staged}\" @ONLY)"
+        COMPONENT Development)
+    install(FILES ${staged} DESTINATION ${pkgconfigDir} COMPONENT Development)
+endfunction()
+designdescription_install_pc(designdescription)
 if(DESIGNDESCRIPTION_BUNDLED_CORE)
-    configure_file(cmake/vexocore.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vexocore.pc @ONLY)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vexocore.pc DESTINATION ${pkgconfigDir} COMPONENT Development)
+    designdescription_install_pc(vexocore)
 endif()
