@@ -1,6 +1,6 @@
-# Install rules, the CMake package, the pkg-config files and the Debian
-# packages. Files go to two components: Runtime (the shared objects a
-# program loads) and Development (headers, link names, package files).
+# Install rules, the CMake package and the pkg-config files. Files go to two
+# components: Runtime (the shared objects a program loads) and Development
+# (headers, link names, package files). debian/ packages them.
 include(CMakePackageConfigHelpers)
 
 set(installed DesignDescription)
@@ -37,15 +37,24 @@ install(FILES schema/design-description.schema.json DESTINATION ${CMAKE_INSTALL_
     COMPONENT Development)
 
 # The pkg-config files find the prefix from their own place, so that an
-# install to another prefix (cmake --install --prefix, a package) holds.
+# install to another prefix (cmake --install --prefix, a package) holds. In
+# an absolute library folder they are not below the prefix: they are given
+# the prefix installed to, when installing.
 set(pkgconfigDir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-    set(designdescription_pc_to_prefix "")
-    message(WARNING "An absolute CMAKE_INSTALL_LIBDIR gives pkg-config files with the prefix ${pkgconfigDir}")
+    set(designdescription_pc_prefix "@designdescription_installed_prefix@")
 else()
     file(RELATIVE_PATH designdescription_pc_to_prefix /prefix/${pkgconfigDir} /prefix)
     string(REGEX REPLACE "/$" "" designdescription_pc_to_prefix "${designdescription_pc_to_prefix}")
+    set(designdescription_pc_prefix "\${pcfiledir}/${designdescription_pc_to_prefix}")
 endif()
+foreach(dir LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+        set(designdescription_pc_${dir} "${CMAKE_INSTALL_${dir}}")
+    else()
+        set(designdescription_pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+    endif()
+endforeach()
 set(designdescription_pc_requires "")
 set(designdescription_pc_requires_private "")
 set(designdescription_pc_cflags "")
@@ -61,53 +70,16 @@ if(NOT DESIGNDESCRIPTION_SHARED)
     set(designdescription_pc_cflags " -DDESIGNDESCRIPTION_STATIC")
     set(vexocore_pc_cflags " -DVEXOCORE_STATIC")
 endif()
-configure_file(cmake/designdescription.pc.in ${CMAKE_CURRENT_BINARY_DIR}/designdescription.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/designdescription.pc DESTINATION ${pkgconfigDir}
-    COMPONENT Development)
+# NAME.pc from cmake/NAME.pc.in, finished when installing.
+function(designdescription_install_pc name)
+    set(staged ${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/${name}.pc)
+    configure_file(cmake/${name}.pc.in ${staged}.in @ONLY)
+    install(CODE "set(designdescription_installed_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+        configure_file(\"${staged}.in\" \"${staged}\" @ONLY)"
+        COMPONENT Development)
+    install(FILES ${staged} DESTINATION ${pkgconfigDir} COMPONENT Development)
+endfunction()
+designdescription_install_pc(designdescription)
 if(DESIGNDESCRIPTION_BUNDLED_CORE)
-    configure_file(cmake/vexocore.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vexocore.pc @ONLY)
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vexocore.pc DESTINATION ${pkgconfigDir} COMPONENT Development)
+    designdescription_install_pc(vexocore)
 endif()
-
-# cpack -G DEB: libdesigndescription<soversion> holds the shared objects,
-# libdesigndescription-dev the rest and depends on it.
-set(CPACK_PACKAGE_NAME designdescription)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Describes a design and writes it as one JSON document")
-set(CPACK_PACKAGE_CONTACT "DesignDescription developers <designdescription@localhost>")
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packages)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-if(DESIGNDESCRIPTION_SHARED)
-    set(CPACK_COMPONENTS_ALL Runtime Development)
-else()
-    set(CPACK_COMPONENTS_ALL Development)
-endif()
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-
-set(designdescription_runtime_package libdesigndescription${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${designdescription_runtime_package})
-# The summary above is the first line of each description.
-set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "The shared libraries DesignDescription and its core library VexoCore.")
-# dpkg-shlibdeps finds libcjson1 and the C++ runtime; the core library is
-# in the same package.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
-# The node handling relies on cJSON 1.7.15, newer than the symbols it links
-# say (dpkg-shlibdeps adds a lower bound of its own from them, after these),
-# and on the 1.7 series' node layout and type flags, which a later series
-# may change under the same soname: any 1.7 release from 1.7.15 on, and none
-# of 1.8, its pre-releases (1.8~rc1) included.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libcjson1 (>= 1.7.15), libcjson1 (<< 1.8~)")
-get_target_property(designdescription_core_dir VexoCore BINARY_DIR)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${designdescription_core_dir})
-
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libdesigndescription-dev)
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
-set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
-    "Headers, link names, CMake package and pkg-config files of DesignDescription and VexoCore.")
-set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${designdescription_runtime_package} (= ${PROJECT_VERSION})")
-if(NOT DESIGNDESCRIPTION_SHARED)
-    # The same cJSON releases as the runtime package's.
-    set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libcjson-dev (>= 1.7.15), libcjson-dev (<< 1.8~)")
-endif()
-include(CPack)

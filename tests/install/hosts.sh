@@ -5,13 +5,16 @@
 # with pkg-config. Every document they write must pass the strict reader and
 # the schema. KIND says what is installed: "shared" libraries keep cJSON out
 # of the host's link and need no cJSON package; "static" ones bring it in.
-# Usage: hosts.sh PREFIX WORK_DIR shared|static
+# LIBDIR names a library folder outside PREFIX, installed with an absolute
+# CMAKE_INSTALL_LIBDIR; the pkg-config files must name PREFIX and LIBDIR.
+# Usage: hosts.sh PREFIX WORK_DIR shared|static [LIBDIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 prefix=$1
 work=$2
 kind=$3
+outside_libdir=${4:-}
 cxx=${CXX:-c++}
 python=${DESIGNDESCRIPTION_PYTHON:-python3}
 
@@ -47,21 +50,31 @@ mkdir -p "$work"
 
 [ -f "$prefix/share/designdescription/design-description.schema.json" ] || fail "the schema is not installed"
 
-echo "== $kind: find_package"
-cmake -S "$source_dir/examples" -B "$work/find-package" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_CXX_COMPILER="$cxx" >"$work/find-package.log" || { cat "$work/find-package.log"; fail "configure"; }
-cmake --build "$work/find-package" || fail "build with find_package"
-# The package looks for cJSON only where the host's link needs it.
-if grep -q '^cJSON_DIR:' "$work/find-package/CMakeCache.txt"; then found_cjson=yes; else found_cjson=no; fi
-[ "$found_cjson" = "$([ "$kind" = static ] && echo yes || echo no)" ] ||
-    fail "find_package(DesignDescription) looked for cJSON: $found_cjson"
-check_needed "$work/find-package/bracket-assembly"
-"$work/find-package/bracket-assembly" "$work/find-package.json"
-check_document "$work/find-package.json"
+# CMake writes the prefix it was configured with into a package in an
+# absolute folder, and run.sh installs to another one.
+if [ -n "$outside_libdir" ]; then
+    echo "== $kind: find_package skipped, the CMake package is in $outside_libdir"
+else
+    echo "== $kind: find_package"
+    cmake -S "$source_dir/examples" -B "$work/find-package" -DCMAKE_PREFIX_PATH="$prefix" \
+        -DCMAKE_CXX_COMPILER="$cxx" >"$work/find-package.log" || { cat "$work/find-package.log"; fail "configure"; }
+    cmake --build "$work/find-package" || fail "build with find_package"
+    # The package looks for cJSON only where the host's link needs it.
+    if grep -q '^cJSON_DIR:' "$work/find-package/CMakeCache.txt"; then found_cjson=yes; else found_cjson=no; fi
+    [ "$found_cjson" = "$([ "$kind" = static ] && echo yes || echo no)" ] ||
+        fail "find_package(DesignDescription) looked for cJSON: $found_cjson"
+    check_needed "$work/find-package/bracket-assembly"
+    "$work/find-package/bracket-assembly" "$work/find-package.json"
+    check_document "$work/find-package.json"
+fi
 
 echo "== $kind: pkg-config"
-pc=$(find "$prefix" -maxdepth 4 -path '*/pkgconfig/designdescription.pc' | head -n 1)
-[ -n "$pc" ] || fail "no designdescription.pc under $prefix"
+if [ -n "$outside_libdir" ]; then
+    pc=$outside_libdir/pkgconfig/designdescription.pc
+else
+    pc=$(find "$prefix" -maxdepth 4 -path '*/pkgconfig/designdescription.pc' | head -n 1)
+fi
+[ -f "$pc" ] || fail "no designdescription.pc under ${outside_libdir:-$prefix}"
 export PKG_CONFIG_PATH=${pc%/*}
 static=()
 [ "$kind" = static ] && static=(--static)
@@ -78,18 +91,32 @@ if [ "$kind" = shared ]; then
     done
 fi
 libdir=$(pkg-config --variable=libdir designdescription)
+includedir=$(pkg-config --variable=includedir designdescription)
+# The compiler's own folders would hide a wrong one under /usr.
+[ -f "$includedir/designdescription/DesignObject.h" ] || fail "includedir $includedir has no headers"
+[ -f "$includedir/vexocore/string/UTF8String.h" ] || fail "includedir $includedir has no core headers"
+library=$libdir/libDesignDescription.$([ "$kind" = shared ] && echo so || echo a)
+[ -e "$library" ] || fail "libdir $libdir has no ${library##*/}"
+if [ -n "$outside_libdir" ]; then
+    for variable in prefix:$prefix libdir:$outside_libdir; do
+        got=$(pkg-config --variable="${variable%%:*}" designdescription)
+        [ "$got" = "${variable#*:}" ] || fail "pkg-config gives ${variable%%:*}=$got, not ${variable#*:}"
+    done
+fi
 sed -n '/^```cpp$/,/^```$/{/^```/d;p}' "$source_dir/README.md" >"$work/readme_host.cpp"
 grep -q 'int main' "$work/readme_host.cpp" || fail "the README has no host program"
 for program in bracket-assembly readme-host; do
+    # One finds the libraries by LD_LIBRARY_PATH, the other by the run path
+    # that the README gives.
     case $program in
-    bracket-assembly) source=$source_dir/examples/bracket_assembly.cpp ;;
-    readme-host) source=$work/readme_host.cpp ;;
+    bracket-assembly) source=$source_dir/examples/bracket_assembly.cpp run_path=() library_path=$libdir ;;
+    readme-host) source=$work/readme_host.cpp run_path=("-Wl,-rpath,$libdir") library_path= ;;
     esac
     # shellcheck disable=SC2086 # the flags are words
-    "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$source" $flags -o "$work/$program" ||
+    "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$source" $flags "${run_path[@]}" -o "$work/$program" ||
         fail "build $program with pkg-config"
     check_needed "$work/$program"
-    (cd "$work" && LD_LIBRARY_PATH=$libdir "./$program" "$work/$program.json")
+    (cd "$work" && env -u LD_LIBRARY_PATH ${library_path:+LD_LIBRARY_PATH=$library_path} "./$program" "$work/$program.json")
     check_document "$work/$program.json"
 done
 echo "hosts.sh ($kind): ok"
