@@ -1,0 +1,35 @@
+#include "Check.h"
+
+#include "DocumentReader.h"
+#include "ReferenceCheck.h"
+#include "StrictScan.h"
+
+namespace ddtool {
+
+Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts)
+{
+    Findings findings;
+    ReadResult const read = readDocument(bytes, findings, facts);
+    bool json = !read.stopped;
+    if (read.needsScan) {
+        ScanResult const scan = strictScan(bytes.data(), bytes.length());
+        if (!scan.json) {
+            // What the fast reader made of the bytes from there on means
+            // nothing.
+            findings.dropFrom(scan.errorOffset);
+            findings.add(Severity::error, scan.errorOffset, scan.errorPointer, scan.errorReason);
+            json = false;
+        } else if (read.stopped) {
+            findings.add(Severity::error, 0, "", "the fast reader could not read this document");
+        }
+        if (scan.whitespace && (!scan.json ? scan.whitespaceOffset < scan.errorOffset : true))
+            findings.add(Severity::error, scan.whitespaceOffset, scan.whitespacePointer,
+                         "whitespace between tokens: the library writes none");
+    }
+    if (json)
+        checkReferences(facts, findings);
+    findings.finish(bytes.data(), bytes.length());
+    return findings;
+}
+
+} // namespace ddtool

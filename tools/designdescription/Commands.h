@@ -1,0 +1,36 @@
+#ifndef DESIGNDESCRIPTION_TOOLS_COMMANDS_H
+#define DESIGNDESCRIPTION_TOOLS_COMMANDS_H
+
+#include "Facts.h"
+
+#include <simdjson.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace ddtool {
+
+// Reads and checks a document for show and dot, which draw only documents
+// without errors. False with the exit status when it cannot be read (2) or
+// has errors (1), which are said on standard error.
+bool loadChecked(std::string const &file, simdjson::padded_string &bytes, Facts &facts, int &status);
+
+// The summary of `designdescription show`.
+void writeSummary(std::FILE *out, std::string const &file, std::size_t size, Facts const &facts);
+int show(std::string const &file);
+
+struct DrawOptions {
+    bool oneGraph = false;
+    std::uint64_t graph = 0;
+    std::uint64_t maxObjects = 200;
+};
+
+// The DOT of `designdescription dot`; a sentence on what was left out, or
+// the empty text, goes to `leftOut`.
+void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, std::string &leftOut);
+int dot(std::string const &file, DrawOptions const &options);
+
+} // namespace ddtool
+
+#endif

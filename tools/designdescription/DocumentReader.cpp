@@ -1,0 +1,595 @@
+#include "DocumentReader.h"
+
+#include "JsonPointer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ddtool {
+
+namespace {
+
+namespace od = simdjson::ondemand;
+
+constexpr std::string_view documentName = "Velmarin Design Description";
+constexpr std::string_view formatVersion = "0.1";
+
+// The members of each kind of object, in the library's order.
+constexpr std::string_view rootMembers[] = {"name", "version", "designDescription"};
+constexpr std::string_view descriptionMembers[] = {"id", "name", "currentVersion", "designGraphs"};
+constexpr std::string_view graphMembers[] = {"creationDate", "creatingService", "rootIds", "designObjectRefs",
+                                             "designObjects"};
+constexpr std::string_view objectMembers[] = {"id",          "version",   "about",      "relativePath", "displayName",
+                                              "contentType", "shareInfo", "references", "metadata"};
+constexpr std::string_view entryMembers[] = {"type", "ids", "relationships"};
+constexpr std::string_view relationshipMembers[] = {"id", "metadata"};
+
+char const *typeName(od::json_type type)
+{
+    switch (type) {
+    case od::json_type::array:
+        return "an array";
+    case od::json_type::object:
+        return "an object";
+    case od::json_type::number:
+        return "a number";
+    case od::json_type::string:
+        return "a text";
+    case od::json_type::boolean:
+        return "true or false";
+    case od::json_type::null:
+        return "null";
+    }
+    return "a value";
+}
+
+bool isLowerHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// The first escape in a text that the library would not have written, or
+// npos. The library escapes '"', '\' and the control characters: those with
+// a short form by it (\b \f \n \r \t), the others as \u00xx in lower case.
+std::size_t foreignEscape(std::string_view raw)
+{
+    for (std::size_t at = raw.find('\\'); at != std::string_view::npos; at = raw.find('\\', at)) {
+        char const e = at + 1 < raw.size() ? raw[at + 1] : '\0';
+        if (e == '"' || e == '\\' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
+            at += 2;
+            continue;
+        }
+        if (e != 'u' || at + 6 > raw.size() || raw[at + 2] != '0' || raw[at + 3] != '0' || !isLowerHex(raw[at + 4])
+            || !isLowerHex(raw[at + 5]) || raw[at + 4] > '1')
+            return at;
+        std::string_view const code = raw.substr(at + 4, 2);
+        if (code == "08" || code == "09" || code == "0a" || code == "0c" || code == "0d")
+            return at;
+        at += 6;
+    }
+    return std::string_view::npos;
+}
+
+bool isLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// "YYYY-MM-DD hh:mm:ss", a day that the month has; a second of 60 is a leap
+// second.
+bool isCreationDate(std::string_view text)
+{
+    if (text.size() != 19)
+        return false;
+    for (std::size_t i = 0; i < 19; ++i) {
+        char const c = text[i];
+        bool const separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+        char const expected = i == 10 ? ' ' : (i == 13 || i == 16) ? ':' : '-';
+        if (separator ? c != expected : (c < '0' || c > '9'))
+            return false;
+    }
+    auto const number = [&](std::size_t at, std::size_t n) {
+        int value = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            value = value * 10 + (text[at + i] - '0');
+        return value;
+    };
+    int const year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    int const hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+    static int const days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1)
+        return false;
+    int const inMonth = days[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+    return day <= inMonth && hour <= 23 && minute <= 59 && second <= 60;
+}
+
+// The value of a result, or simdjson's error thrown; the reader stops there.
+template <typename T>
+T take(simdjson::simdjson_result<T> &result)
+{
+    if (result.error() != simdjson::SUCCESS)
+        throw simdjson::simdjson_error(result.error());
+    return result.value_unsafe();
+}
+
+class Reader {
+public:
+    Reader(simdjson::padded_string_view bytes, Findings &findings, Facts &facts)
+        : m_bytes(bytes)
+        , m_base(bytes.data())
+        , m_findings(findings)
+        , m_facts(facts)
+    {
+    }
+
+    ReadResult run()
+    {
+        ReadResult result;
+        // Whitespace can stand raw inside texts only as spaces; counting
+        // both tells whether any stands between tokens, without a look at
+        // each gap.
+        std::uint64_t whitespace = 0;
+        for (char const c : std::string_view(m_bytes.data(), m_bytes.length()))
+            whitespace += static_cast<std::uint64_t>(c == ' ' || c == '\t' || c == '\n' || c == '\r');
+        try {
+            od::document document = m_parser.iterate(m_bytes);
+            if (document.type() != od::json_type::object) {
+                error(0, "", "the document is not a JSON object");
+                result.needsScan = true;
+                return result;
+            }
+            od::object root = document.get_object();
+            readRoot(root);
+            // Past the root's end the reader stands nowhere, unless more
+            // follows.
+            if (document.current_location().error() == simdjson::SUCCESS)
+                result.stopped = true;
+        } catch (simdjson::simdjson_error const &) {
+            result.stopped = true;
+        }
+        result.needsScan = result.stopped || m_skipped || whitespace != m_spacesInTexts || !m_findings.all().empty();
+        return result;
+    }
+
+private:
+    std::uint32_t offsetOf(char const *at) const { return static_cast<std::uint32_t>(at - m_base); }
+
+    void error(std::uint64_t offset, std::string pointer, std::string reason)
+    {
+        m_findings.add(Severity::error, offset, std::move(pointer), std::move(reason));
+    }
+    void error(char const *at, std::string reason) { error(offsetOf(at), m_path.pointer(), std::move(reason)); }
+
+    // Walks an object's members against the names it must have, in order;
+    // `read(i, value)` reads the value of the i-th. Members that stand
+    // twice, out of order or not at all, and members of other names, are
+    // findings.
+    template <std::size_t N, typename Read>
+    void members(od::object object, char const *at, std::string_view const (&names)[N], std::size_t optionalFrom,
+                 Read read)
+    {
+        bool seen[N] = {};
+        std::size_t next = 0; // past the furthest name seen
+        for (auto member : object) {
+            od::field field = take(member);
+            char const *const rawName = field.key().raw();
+            std::size_t index = N;
+            if (next < N && std::memcmp(rawName, names[next].data(), names[next].size()) == 0
+                && rawName[names[next].size()] == '"') {
+                index = next;
+            } else {
+                for (std::size_t i = 0; i < N; ++i) {
+                    if (std::memcmp(rawName, names[i].data(), names[i].size()) == 0 && rawName[names[i].size()] == '"')
+                        index = i;
+                }
+            }
+            od::value value = field.value();
+            if (index == N) {
+                std::string_view const name(rawName, rawNameLength(rawName));
+                error(offsetOf(rawName - 1), m_path.pointerTo(name), "a member that this object does not have");
+                m_skipped = true;
+                continue;
+            }
+            m_path.pushMember(names[index]);
+            if (seen[index]) {
+                error(rawName - 1, "a member given twice");
+                m_skipped = true;
+            } else {
+                if (index < next)
+                    error(rawName - 1, "out of order: it stands before \"" + std::string(names[index + 1]) + "\"");
+                seen[index] = true;
+                next = std::max(next, index + 1);
+                read(index, value);
+            }
+            m_path.pop();
+        }
+        for (std::size_t i = 0; i < optionalFrom; ++i) {
+            if (!seen[i])
+                error(at, "the member \"" + std::string(names[i]) + "\" is missing");
+        }
+    }
+
+    // The length of a member name's raw text; its closing quote is there,
+    // as simdjson checked.
+    static std::size_t rawNameLength(char const *raw)
+    {
+        std::size_t n = 0;
+        while (raw[n] != '"')
+            n += raw[n] == '\\' ? 2 : 1;
+        return n;
+    }
+
+    bool hasType(od::value &value, od::json_type expected, char const *what)
+    {
+        od::json_type const type = value.type();
+        if (type == expected)
+            return true;
+        error(value.current_location().value(), std::string("should be ") + what + ", not " + typeName(type));
+        m_skipped = true;
+        return false;
+    }
+
+    // A text's raw JSON between its quotes, checked for escapes that the
+    // library does not write.
+    std::string_view text(od::value &value)
+    {
+        if (!hasType(value, od::json_type::string, "a text"))
+            return {};
+        std::string_view const token = value.raw_json_token();
+        std::string_view const raw = token.substr(1, token.rfind('"') - 1);
+        noteText(raw);
+        return raw;
+    }
+
+    void noteText(std::string_view raw)
+    {
+        m_spacesInTexts += static_cast<std::uint64_t>(std::count(raw.begin(), raw.end(), ' '));
+        std::size_t const escape = foreignEscape(raw);
+        if (escape != std::string_view::npos) {
+            std::string const shown(raw.substr(escape, std::min<std::size_t>(6, raw.size() - escape)));
+            error(raw.data() + escape, "an escape that the library does not write: " + shown);
+        }
+    }
+
+    void constant(od::value &value, std::string_view expected)
+    {
+        char const *const at = value.current_location().value();
+        std::string_view const raw = text(value);
+        if (raw.data() != nullptr && raw != expected)
+            error(at, "should be \"" + std::string(expected) + "\"");
+    }
+
+    // An integer as the library prints it: decimal, no sign but a minus, no
+    // leading zero, no "-0"; within [low, high].
+    bool integer(od::value &value, std::int64_t low, std::int64_t high, char const *range, std::int64_t &out)
+    {
+        if (!hasType(value, od::json_type::number, "an integer"))
+            return false;
+        std::string_view token = value.raw_json_token();
+        char const *const at = token.data();
+        while (!token.empty()
+               && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+            token.remove_suffix(1);
+        bool const negative = !token.empty() && token[0] == '-';
+        std::string_view const digits = token.substr(negative ? 1 : 0);
+        bool plain = !digits.empty() && digits.size() <= 11 && (digits[0] != '0' || digits.size() == 1)
+            && !(negative && digits == "0");
+        std::int64_t number = 0;
+        for (char const c : digits) {
+            plain = plain && c >= '0' && c <= '9';
+            number = number * 10 + (c - '0');
+        }
+        if (!plain) {
+            bool const whole = !digits.empty()
+                && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (whole && (digits[0] != '0' || digits.size() == 1) && !(negative && digits == "0"))
+                error(at, std::string("outside the ") + range + " range");
+            else
+                error(at, std::string(token.substr(0, 40)) + " is not an integer as the library writes one");
+            return false;
+        }
+        number = negative ? -number : number;
+        if (number < low || number > high) {
+            error(at, std::string("outside the ") + range + " range");
+            return false;
+        }
+        out = number;
+        return true;
+    }
+
+    bool id(od::value &value, std::int32_t &out, std::uint32_t &offset)
+    {
+        std::int64_t number = 0;
+        offset = offsetOf(value.current_location().value());
+        if (!integer(value, INT32_MIN, INT32_MAX, "signed 32-bit", number))
+            return false;
+        out = static_cast<std::int32_t>(number);
+        return true;
+    }
+
+    // Reads each element; returns how many there were, or -1 for a value that
+    // is no array.
+    template <typename Each>
+    std::int64_t array(od::value &value, char const *what, Each each)
+    {
+        if (!hasType(value, od::json_type::array, what))
+            return -1;
+        std::uint64_t index = 0;
+        m_path.pushIndex(0);
+        for (auto element : value.get_array()) {
+            od::value item = take(element);
+            m_path.setIndex(index);
+            each(item, index);
+            ++index;
+        }
+        m_path.pop();
+        return static_cast<std::int64_t>(index);
+    }
+
+    // A "metadata" object: texts under text keys, a key given twice kept.
+    std::uint64_t metadata(od::value &value)
+    {
+        if (!hasType(value, od::json_type::object, "an object"))
+            return 0;
+        std::uint64_t pairs = 0;
+        for (auto member : value.get_object()) {
+            od::field field = take(member);
+            char const *const rawKey = field.key().raw();
+            std::string_view const key(rawKey, rawNameLength(rawKey));
+            noteText(key);
+            od::value pairValue = field.value();
+            m_path.pushMember(key);
+            text(pairValue);
+            m_path.pop();
+            ++pairs;
+            if (m_facts.keepModel)
+                ++m_facts.metadataKeys[key];
+        }
+        m_facts.metadataPairs += pairs;
+        return pairs;
+    }
+
+    void readRoot(od::object &root)
+    {
+        members(root, m_base, rootMembers, 3, [this](std::size_t i, od::value &value) {
+            if (i == 0) {
+                constant(value, documentName);
+            } else if (i == 1) {
+                constant(value, formatVersion);
+            } else if (hasType(value, od::json_type::object, "an object")) {
+                char const *const at = value.current_location().value();
+                readDescription(value.get_object(), at);
+            }
+        });
+    }
+
+    void readDescription(od::object description, char const *at)
+    {
+        members(description, at, descriptionMembers, 4, [this](std::size_t i, od::value &value) {
+            if (i < 3) {
+                std::string_view const raw = text(value);
+                if (m_facts.keepModel)
+                    (i == 0 ? m_facts.descriptionId : i == 1 ? m_facts.descriptionName : m_facts.currentVersion) = raw;
+                return;
+            }
+            array(value, "an array of design graphs", [this](od::value &graph, std::uint64_t) {
+                if (!hasType(graph, od::json_type::object, "a design graph, an object"))
+                    return;
+                char const *const graphAt = graph.current_location().value();
+                readGraph(graph.get_object(), graphAt);
+                ++m_graph;
+            });
+        });
+    }
+
+    void readGraph(od::object graph, char const *at)
+    {
+        Facts::Graph facts;
+        facts.firstObject = static_cast<std::uint32_t>(m_facts.objects.size());
+        std::uint32_t objects = 0;
+        members(graph, at, graphMembers, 5, [&](std::size_t i, od::value &value) {
+            switch (i) {
+            case 0: {
+                char const *const dateAt = value.current_location().value();
+                facts.creationDate = text(value);
+                if (facts.creationDate.data() != nullptr && !isCreationDate(facts.creationDate))
+                    error(dateAt, "not a date and time of the form YYYY-MM-DD hh:mm:ss");
+                break;
+            }
+            case 1:
+                facts.creatingService = text(value);
+                break;
+            case 2:
+                array(value, "an array of ids", [&](od::value &item, std::uint64_t index) {
+                    std::int32_t root = 0;
+                    std::uint32_t offset = 0;
+                    if (!id(item, root, offset))
+                        return;
+                    m_facts.idUses.push_back({root, offset, m_graph, 0, 0, static_cast<std::uint32_t>(index), true});
+                    if (m_facts.keepModel)
+                        facts.roots.push_back(root);
+                });
+                break;
+            case 3:
+                array(value, "an empty array", [&](od::value &item, std::uint64_t) {
+                    error(item.current_location().value(), "should not be there: this array is always empty");
+                    m_skipped = true;
+                });
+                break;
+            default:
+                array(value, "an array of design objects", [&](od::value &object, std::uint64_t) {
+                    if (!hasType(object, od::json_type::object, "a design object, an object"))
+                        return;
+                    char const *const objectAt = object.current_location().value();
+                    readObject(object.get_object(), objectAt, objects);
+                    ++objects;
+                });
+                break;
+            }
+        });
+        if (m_facts.keepModel) {
+            facts.objectCount = objects;
+            m_facts.graphs.push_back(std::move(facts));
+        }
+    }
+
+    void readObject(od::object object, char const *at, std::uint32_t index)
+    {
+        Facts::Object facts;
+        facts.graph = m_graph;
+        facts.firstEdge = static_cast<std::uint32_t>(m_facts.edges.size());
+        m_entryTypes.clear();
+        members(object, at, objectMembers, 9, [&](std::size_t i, od::value &value) {
+            switch (i) {
+            case 0: {
+                std::uint32_t offset = 0;
+                if (id(value, facts.id, offset))
+                    m_facts.objectIds.push_back({facts.id, offset, m_graph, index});
+                break;
+            }
+            case 1: {
+                std::int64_t version = 0;
+                integer(value, 0, UINT32_MAX, "unsigned 32-bit", version);
+                break;
+            }
+            case 2:
+            case 5:
+                text(value);
+                break;
+            case 3:
+                facts.relativePath = text(value);
+                break;
+            case 4:
+                facts.displayName = text(value);
+                break;
+            case 6:
+                hasType(value, od::json_type::null, "null");
+                break;
+            case 7: {
+                std::uint32_t entry = 0;
+                array(value, "an array of reference entries", [&](od::value &item, std::uint64_t) {
+                    if (!hasType(item, od::json_type::object, "a reference entry, an object"))
+                        return;
+                    char const *const entryAt = item.current_location().value();
+                    readEntry(item.get_object(), entryAt, index, entry++);
+                });
+                break;
+            }
+            default:
+                metadata(value);
+                break;
+            }
+        });
+        if (m_facts.keepModel) {
+            facts.edgeCount = static_cast<std::uint32_t>(m_facts.edges.size()) - facts.firstEdge;
+            m_facts.objects.push_back(facts);
+        }
+    }
+
+    void readEntry(od::object entry, char const *at, std::uint32_t object, std::uint32_t entryIndex)
+    {
+        std::string_view type;
+        m_entryIds.clear();
+        m_related.clear();
+        members(entry, at, entryMembers, 2, [&](std::size_t i, od::value &value) {
+            if (i == 0) {
+                char const *const typeAt = value.current_location().value();
+                type = text(value);
+                if (type.data() == nullptr)
+                    return;
+                if (std::find(m_entryTypes.begin(), m_entryTypes.end(), type) != m_entryTypes.end())
+                    error(typeAt, "a second entry of this type: the library keeps one entry per type");
+                else
+                    m_entryTypes.push_back(type);
+            } else if (i == 1) {
+                char const *const idsAt = value.current_location().value();
+                std::int64_t const count = array(value, "an array of ids", [&](od::value &item, std::uint64_t index) {
+                    std::int32_t target = 0;
+                    std::uint32_t offset = 0;
+                    if (!id(item, target, offset))
+                        return;
+                    m_entryIds.push_back(target);
+                    m_facts.idUses.push_back(
+                        {target, offset, m_graph, object, entryIndex, static_cast<std::uint32_t>(index), false});
+                    if (m_facts.keepModel)
+                        m_facts.edges.push_back({target, type});
+                });
+                if (count == 0)
+                    error(idsAt, "an entry without ids: the library makes one only with its first reference");
+            } else {
+                char const *const relationshipsAt = value.current_location().value();
+                std::sort(m_entryIds.begin(), m_entryIds.end());
+                std::int64_t const count =
+                    array(value, "an array of relationships", [&](od::value &item, std::uint64_t index) {
+                        if (!hasType(item, od::json_type::object, "a relationship, an object"))
+                            return;
+                        char const *const relationshipAt = item.current_location().value();
+                        readRelationship(item.get_object(), relationshipAt, index);
+                    });
+                if (count == 0)
+                    error(relationshipsAt, "no relationships: the library leaves the member out then");
+                // One relationship per target: the later ones are findings.
+                std::sort(m_related.begin(), m_related.end());
+                for (std::size_t r = 1; r < m_related.size(); ++r) {
+                    if (m_related[r].id == m_related[r - 1].id)
+                        error(m_related[r].offset, m_path.pointer() + "/" + std::to_string(m_related[r].index) + "/id",
+                              "a second relationship for this target: the library keeps one");
+                }
+            }
+        });
+    }
+
+    void readRelationship(od::object relationship, char const *at, std::uint64_t index)
+    {
+        members(relationship, at, relationshipMembers, 2, [&](std::size_t i, od::value &value) {
+            if (i == 0) {
+                std::int32_t target = 0;
+                std::uint32_t offset = 0;
+                if (!id(value, target, offset))
+                    return;
+                if (!std::binary_search(m_entryIds.begin(), m_entryIds.end(), target))
+                    error(m_base + offset, "this target is not among the entry's \"ids\"");
+                m_related.push_back({target, offset, index});
+            } else {
+                char const *const metadataAt = value.current_location().value();
+                bool const object = value.type() == od::json_type::object;
+                if (metadata(value) == 0 && object)
+                    error(metadataAt, "empty: the library makes a relationship only with its first metadata");
+                ++m_facts.relationships;
+            }
+        });
+    }
+
+    struct Related {
+        std::int32_t id;
+        std::uint32_t offset;
+        std::uint64_t index;
+        bool operator<(Related const &other) const { return id != other.id ? id < other.id : offset < other.offset; }
+    };
+
+    simdjson::padded_string_view m_bytes;
+    char const *m_base;
+    Findings &m_findings;
+    Facts &m_facts;
+    od::parser m_parser;
+    JsonPath m_path;
+    std::uint32_t m_graph = 0;
+    std::uint64_t m_spacesInTexts = 0;
+    bool m_skipped = false;
+    std::vector<std::string_view> m_entryTypes;
+    std::vector<std::int32_t> m_entryIds;
+    std::vector<Related> m_related;
+};
+
+} // namespace
+
+ReadResult readDocument(simdjson::padded_string_view bytes, Findings &findings, Facts &facts)
+{
+    return Reader(bytes, findings, facts).run();
+}
+
+} // namespace ddtool

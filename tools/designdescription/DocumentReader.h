@@ -1,0 +1,34 @@
+#ifndef DESIGNDESCRIPTION_TOOLS_DOCUMENTREADER_H
+#define DESIGNDESCRIPTION_TOOLS_DOCUMENTREADER_H
+
+#include "Facts.h"
+#include "Findings.h"
+
+#include <simdjson.h>
+
+#include <cstdint>
+
+namespace ddtool {
+
+// What the fast reader saw beside its findings.
+struct ReadResult {
+    // The reader stopped where the bytes are not JSON (or not UTF-8); the
+    // byte-by-byte scan says where and why.
+    bool stopped = false;
+    // Whitespace between tokens, or bytes the reader passed over unread:
+    // the byte-by-byte scan must look at them.
+    bool needsScan = false;
+};
+
+// Reads the document once with simdjson's On Demand parser and checks its
+// layout: every kind of object with exactly its members, in the library's
+// order and with their types; ids, versions and dates in range and form;
+// texts escaped as the library escapes them; one entry per reference type
+// in an object, one relationship per target in an entry, each among the
+// entry's ids. The checks that need the whole document (ids given twice,
+// ids that name no object) are left to the facts it keeps.
+ReadResult readDocument(simdjson::padded_string_view bytes, Findings &findings, Facts &facts);
+
+} // namespace ddtool
+
+#endif

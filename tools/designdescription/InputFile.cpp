@@ -1,0 +1,94 @@
+#include "InputFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ddtool {
+
+namespace {
+
+bool readAll(int fd, char *into, std::size_t size, std::size_t &got)
+{
+    got = 0;
+    while (got < size) {
+        ssize_t const n = ::read(fd, into + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string tooLarge()
+{
+    return "larger than 4 GiB, the most this reader takes";
+}
+
+} // namespace
+
+bool readInput(std::string const &path, simdjson::padded_string &bytes, std::string &problem)
+{
+    bool const standardInput = path == "-";
+    int const fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && S_ISDIR(st.st_mode)) {
+        problem = "a folder, not a file";
+        ok = false;
+    } else if (ok && S_ISREG(st.st_mode)) {
+        // A regular file is read in one piece of its size.
+        if (static_cast<std::uint64_t>(st.st_size) > maxFileSize) {
+            problem = tooLarge();
+            ok = false;
+        } else {
+            auto const size = static_cast<std::size_t>(st.st_size);
+            bytes = simdjson::padded_string(size);
+            std::size_t got = 0;
+            ok = readAll(fd, bytes.data(), size, got);
+            if (!ok)
+                problem = std::strerror(errno);
+            else if (got != size) {
+                problem = "the file changed size while it was read";
+                ok = false;
+            }
+        }
+    } else if (ok) {
+        // A pipe or a device: read until its end.
+        std::vector<char> all;
+        std::size_t got = 0;
+        do {
+            all.resize(all.size() + (std::size_t{1} << 20));
+            std::size_t const start = all.size() - (std::size_t{1} << 20);
+            ok = readAll(fd, all.data() + start, std::size_t{1} << 20, got);
+            all.resize(start + got);
+            if (all.size() > maxFileSize) {
+                problem = tooLarge();
+                ok = false;
+            }
+        } while (ok && got == std::size_t{1} << 20);
+        if (ok)
+            bytes = simdjson::padded_string(all.data(), all.size());
+        else if (problem.empty())
+            problem = std::strerror(errno);
+    } else {
+        problem = std::strerror(errno);
+    }
+    if (!standardInput)
+        ::close(fd);
+    return ok;
+}
+
+} // namespace ddtool

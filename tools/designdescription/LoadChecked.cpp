@@ -1,0 +1,27 @@
+#include "Check.h"
+#include "Commands.h"
+#include "InputFile.h"
+
+namespace ddtool {
+
+bool loadChecked(std::string const &file, simdjson::padded_string &bytes, Facts &facts, int &status)
+{
+    std::string problem;
+    if (!readInput(file, bytes, problem)) {
+        std::fprintf(stderr, "%s: cannot be read: %s\n", file.c_str(), problem.c_str());
+        status = 2;
+        return false;
+    }
+    facts.keepModel = true;
+    Findings const findings = checkDocument(bytes, facts);
+    if (findings.errors() != 0) {
+        std::fprintf(stderr, "%s: %zu error%s; `designdescription check %s` tells where\n", file.c_str(),
+                     findings.errors(), findings.errors() == 1 ? "" : "s", file.c_str());
+        status = 1;
+        return false;
+    }
+    status = 0;
+    return true;
+}
+
+} // namespace ddtool

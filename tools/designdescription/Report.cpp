@@ -1,0 +1,86 @@
+#include "Report.h"
+
+#include "StrictScan.h"
+
+namespace ddtool {
+
+std::string jsonString(std::string_view text)
+{
+    std::string out = "\"";
+    auto const *bytes = reinterpret_cast<unsigned char const *>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char const c = bytes[i];
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else if (c >= 0x80) {
+            std::size_t const n = utf8Length(bytes, text.size(), i);
+            if (n == 0) {
+                out += "\\ufffd";
+                ++i;
+                continue;
+            }
+            out.append(text.substr(i, n));
+            i += n;
+            continue;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+        ++i;
+    }
+    out.push_back('"');
+    return out;
+}
+
+namespace {
+
+char const *severityName(Severity severity)
+{
+    return severity == Severity::error ? "error" : "note";
+}
+
+std::string counted(std::size_t n, char const *one, char const *many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+} // namespace
+
+void reportFindings(std::FILE *out, Format format, std::string const &file, Findings const &findings)
+{
+    for (Finding const &f : findings.all()) {
+        if (format == Format::text) {
+            std::fprintf(out, "%s:%llu:%llu: %s: %s: %s\n", file.c_str(), static_cast<unsigned long long>(f.line),
+                         static_cast<unsigned long long>(f.column), severityName(f.severity),
+                         f.pointer.empty() ? "(the document)" : f.pointer.c_str(), f.reason.c_str());
+        } else {
+            std::fprintf(out,
+                         "{\"file\":%s,\"severity\":\"%s\",\"pointer\":%s,\"offset\":%llu,\"line\":%llu,"
+                         "\"column\":%llu,\"reason\":%s}\n",
+                         jsonString(file).c_str(), severityName(f.severity), jsonString(f.pointer).c_str(),
+                         static_cast<unsigned long long>(f.offset), static_cast<unsigned long long>(f.line),
+                         static_cast<unsigned long long>(f.column), jsonString(f.reason).c_str());
+        }
+    }
+    if (format == Format::text) {
+        std::fprintf(out, "%s: %s, %s\n", file.c_str(), counted(findings.errors(), "error", "errors").c_str(),
+                     counted(findings.notes(), "note", "notes").c_str());
+    } else {
+        std::fprintf(out, "{\"file\":%s,\"summary\":true,\"errors\":%zu,\"notes\":%zu}\n", jsonString(file).c_str(),
+                     findings.errors(), findings.notes());
+    }
+}
+
+void reportUnreadable(std::FILE *out, Format format, std::string const &file, std::string const &problem)
+{
+    if (format == Format::text)
+        std::fprintf(out, "%s: cannot be read: %s\n", file.c_str(), problem.c_str());
+    else
+        std::fprintf(out, "{\"file\":%s,\"unreadable\":%s}\n", jsonString(file).c_str(), jsonString(problem).c_str());
+}
+
+} // namespace ddtool

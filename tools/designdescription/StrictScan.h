@@ -1,0 +1,37 @@
+#ifndef DESIGNDESCRIPTION_TOOLS_STRICTSCAN_H
+#define DESIGNDESCRIPTION_TOOLS_STRICTSCAN_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ddtool {
+
+// What a byte-by-byte reading of the whole file found: the first place
+// where it is not JSON (RFC 8259) or not UTF-8, and the first whitespace
+// between tokens, which the library never writes. Slow beside the fast
+// reader, it runs only when that one has found something to place.
+struct ScanResult {
+    bool json = true;
+    std::uint64_t errorOffset = 0;
+    std::string errorPointer;
+    std::string errorReason;
+
+    bool whitespace = false;
+    std::uint64_t whitespaceOffset = 0;
+    std::string whitespacePointer;
+};
+
+// Containers nested deeper than this are refused, as the fast reader does.
+inline constexpr std::size_t maxDepth = 1024;
+
+ScanResult strictScan(char const *bytes, std::size_t size);
+
+// The length of the UTF-8 sequence at `at` (1 to 4), or 0 where the bytes
+// there are not UTF-8 (overlong forms, surrogates and values past U+10FFFF
+// included).
+std::size_t utf8Length(unsigned char const *bytes, std::size_t size, std::size_t at);
+
+} // namespace ddtool
+
+#endif
