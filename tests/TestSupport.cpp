@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(DESIGNDESCRIPTION_TEST_READER_CHECK)
+#  include <Check.h>
+#endif
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +157,26 @@ std::string write(velmarin::quillmesh::designdescription::DesignDescription &des
     EXPECT_TRUE(written) << "toJson failed for " << path;
     if (!written)
         return std::string();
+#if defined(DESIGNDESCRIPTION_TEST_READER_CHECK)
+    {
+        std::string const bytes = readFile(path);
+        simdjson::padded_string const padded(bytes);
+        ddtool::Facts facts;
+        ddtool::Findings const findings = ddtool::checkDocument(padded, facts);
+        // The library copies texts byte for byte; where a test gave bytes that
+        // are not UTF-8 on purpose, that is the one error the reader reports.
+        bool const utf8 = simdjson::validate_utf8(bytes.data(), bytes.size());
+        std::string errors;
+        for (ddtool::Finding const &f : findings.all()) {
+            if (f.severity == ddtool::Severity::error)
+                errors += f.pointer + ": " + f.reason + "\n";
+        }
+        std::string const notUtf8 = ": not UTF-8\n";
+        bool const onlyNotUtf8 = !utf8 && findings.errors() == 1 && errors.size() >= notUtf8.size()
+            && errors.compare(errors.size() - notUtf8.size(), notUtf8.size(), notUtf8) == 0;
+        EXPECT_TRUE(errors.empty() || onlyNotUtf8) << "designdescription check disagrees:\n" << errors;
+    }
+#endif
 #if defined(DESIGNDESCRIPTION_TEST_JSON_CHECK)
     static DocumentChecker checker;
     std::string const complaints = checker.complaintsAbout(path);

@@ -1,5 +1,6 @@
 #include "DocumentReader.h"
 
+#include "ByteCounts.h"
 #include "JsonPointer.h"
 
 #include <algorithm>
@@ -132,9 +133,7 @@ public:
         // Whitespace can stand raw inside texts only as spaces; counting
         // both tells whether any stands between tokens, without a look at
         // each gap.
-        std::uint64_t whitespace = 0;
-        for (char const c : std::string_view(m_bytes.data(), m_bytes.length()))
-            whitespace += static_cast<std::uint64_t>(c == ' ' || c == '\t' || c == '\n' || c == '\r');
+        std::uint64_t const whitespace = countSpaceOrControl(m_bytes.data(), m_bytes.length());
         try {
             od::document document = m_parser.iterate(m_bytes);
             if (document.type() != od::json_type::object) {
@@ -178,12 +177,11 @@ private:
             od::field field = take(member);
             char const *const rawName = field.key().raw();
             std::size_t index = N;
-            if (next < N && std::memcmp(rawName, names[next].data(), names[next].size()) == 0
-                && rawName[names[next].size()] == '"') {
+            if (next < N && isName(rawName, names[next])) {
                 index = next;
             } else {
                 for (std::size_t i = 0; i < N; ++i) {
-                    if (std::memcmp(rawName, names[i].data(), names[i].size()) == 0 && rawName[names[i].size()] == '"')
+                    if (isName(rawName, names[i]))
                         index = i;
                 }
             }
@@ -211,6 +209,23 @@ private:
             if (!seen[i])
                 error(at, "the member \"" + std::string(names[i]) + "\" is missing");
         }
+    }
+
+    // Whether the raw member name is `name`, its closing quote included.
+    // Names are at most 17 bytes, so three words hold them; the bytes past a
+    // short name are the document's or its padding's, masked out.
+    static bool isName(char const *raw, std::string_view name)
+    {
+        char expected[24] = {};
+        std::memcpy(expected, name.data(), name.size());
+        expected[name.size()] = '"';
+        std::size_t const length = name.size() + 1;
+        std::uint64_t differ = 0;
+        for (std::size_t word = 0; word * 8 < length; ++word) {
+            std::uint64_t const mask = length - word * 8 >= 8 ? ~0ull : (1ull << ((length - word * 8) * 8)) - 1;
+            differ |= (bytes::load(raw + word * 8) ^ bytes::load(expected + word * 8)) & mask;
+        }
+        return differ == 0;
     }
 
     // The length of a member name's raw text; its closing quote is there,
@@ -247,11 +262,15 @@ private:
 
     void noteText(std::string_view raw)
     {
-        m_spacesInTexts += static_cast<std::uint64_t>(std::count(raw.begin(), raw.end(), ' '));
-        std::size_t const escape = foreignEscape(raw);
+        TextBytes const scanned = scanText(raw);
+        m_spacesInTexts += scanned.spaces;
+        if (scanned.firstEscape == std::string_view::npos)
+            return;
+        std::string_view const from = raw.substr(scanned.firstEscape);
+        std::size_t const escape = foreignEscape(from);
         if (escape != std::string_view::npos) {
-            std::string const shown(raw.substr(escape, std::min<std::size_t>(6, raw.size() - escape)));
-            error(raw.data() + escape, "an escape that the library does not write: " + shown);
+            std::string const shown(from.substr(escape, std::min<std::size_t>(6, from.size() - escape)));
+            error(from.data() + escape, "an escape that the library does not write: " + shown);
         }
     }
 

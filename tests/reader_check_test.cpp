@@ -1,0 +1,158 @@
+// The command-line reader's check: documents the library wrote pass with no
+// error, and a table of broken ones is caught, each at its JSON Pointer.
+
+#include "TestSupport.h"
+
+#include <Check.h>
+
+#include <designdescription/DesignDescription.h>
+#include <designdescription/DesignGraph.h>
+#include <designdescription/DesignObject.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace dd = velmarin::quillmesh::designdescription;
+using namespace testsupport;
+
+namespace {
+
+// Two graphs, references of two types, metadata on objects and on a
+// reference, a reference to an object in another graph and one to an object
+// that is in no graph; ids 1 to 4.
+std::string sampleDocument()
+{
+    dd::DesignDescription description;
+    dd::DesignGraph first;
+    dd::DesignGraph second;
+    dd::DesignObject bracket, bolt, nut, loose;
+    description.id("d-1").name("Sample \"quoted\" \xC3\xA9");
+    first.creatingService("modeler");
+    bracket.displayName("Bracket").metadata("material", "steel").metadata("material", "again");
+    bolt.relativePath("parts/bolt.step");
+    bracket.reference(bolt).reference("uses", bolt).addReferenceMetadata("uses", bolt, "quantity", "4");
+    bolt.reference("fits", nut).reference(loose);
+    first.designObject(bracket).designObject(bolt).rootDesignObject(bracket);
+    second.designObject(nut).rootDesignObject(nut);
+    description.designGraph(first).designGraph(second);
+    return write(description);
+}
+
+ddtool::Findings check(std::string const &bytes)
+{
+    simdjson::padded_string const padded(bytes);
+    ddtool::Facts facts;
+    return ddtool::checkDocument(padded, facts);
+}
+
+std::string listed(ddtool::Findings const &findings)
+{
+    std::string text;
+    for (ddtool::Finding const &f : findings.all())
+        text += (f.severity == ddtool::Severity::error ? "error " : "note ") + f.pointer + ": " + f.reason + "\n";
+    return text;
+}
+
+} // namespace
+
+TEST(ReaderCheck, WhatTheLibraryWritesHasNoErrorAndANoteForAnObjectInNoGraph)
+{
+    std::string const document = sampleDocument();
+    ddtool::Findings const findings = check(document);
+    EXPECT_EQ(findings.errors(), 0u) << listed(findings) << document;
+    ASSERT_EQ(findings.notes(), 1u) << listed(findings);
+    EXPECT_EQ(findings.all()[0].pointer, "/designDescription/designGraphs/0/designObjects/1/references/1/ids/0");
+    EXPECT_EQ(findings.all()[0].reason, "no design object in the document has id 4");
+}
+
+TEST(ReaderCheck, EachDepartureIsCaughtAtItsPointer)
+{
+    std::string const document = maskDates(sampleDocument());
+    std::string const object0 = "/designDescription/designGraphs/0/designObjects/0";
+    struct Case {
+        char const *what;
+        std::string from; // replaced once, the first time it stands
+        std::string to;
+        std::string pointer;
+        std::string reason; // a part of it
+    };
+    Case const cases[] = {
+        {"a member out of order", R"("id":1,"version":0)", R"("version":0,"id":1)", object0 + "/id", "out of order"},
+        {"a member missing", R"("about":"",)", "", object0, "\"about\" is missing"},
+        {"a member extra", R"("shareInfo":null,)", R"("shareInfo":null,"colour":"red",)", object0 + "/colour",
+         "does not have"},
+        {"a member twice", R"("about":"",)", R"("about":"","about":"",)", object0 + "/about", "given twice"},
+        {"a wrong type", R"("version":0)", R"("version":"0")", object0 + "/version", "should be an integer"},
+        {"a null that is not", R"("shareInfo":null)", R"("shareInfo":{})", object0 + "/shareInfo", "should be null"},
+        {"an id out of range", R"({"id":1,)", R"({"id":2147483648,)", object0 + "/id", "signed 32-bit"},
+        {"a version out of range", R"("version":0)", R"("version":-1)", object0 + "/version", "unsigned 32-bit"},
+        {"a number not as the library writes it", R"("version":0)", R"("version":0.0)", object0 + "/version",
+         "not an integer"},
+        {"a thousand digits", R"("version":0)", "\"version\":" + std::string(1000, '9'), object0 + "/version",
+         "unsigned 32-bit"},
+        {"a dangling root", R"("rootIds":[1])", R"("rootIds":[1,99])", "/designDescription/designGraphs/0/rootIds/1",
+         "has id 99"},
+        {"a relationship outside its entry's ids", R"("relationships":[{"id":2)", R"("relationships":[{"id":3)",
+         object0 + "/references/1/relationships/0/id", "not among the entry's"},
+        {"two entries of one type", R"({"type":"uses")", R"({"type":"x-ref")", object0 + "/references/1/type",
+         "one entry per type"},
+        {"two relationships for one target", R"("metadata":{"quantity":"4"}})",
+         R"("metadata":{"quantity":"4"}},{"id":2,"metadata":{"q":"5"}})", object0 + "/references/1/relationships/1/id",
+         "keeps one"},
+        {"an id given twice", R"({"id":2,"version")", R"({"id":1,"version")", "/designDescription/designGraphs/0/designObjects/1/id",
+         "given to another design object too"},
+        {"a day that February 2019 has not", R"("creationDate":"2019-05-23)", R"("creationDate":"2019-02-29)",
+         "/designDescription/designGraphs/0/creationDate", "YYYY-MM-DD"},
+        {"an escape the library does not write", "parts/bolt", "parts\\/bolt",
+         "/designDescription/designGraphs/0/designObjects/1/relativePath", "escape"},
+        {"a wrong constant", R"("version":"0.1")", R"("version":"0.2")", "/version", "should be \"0.1\""},
+        {"whitespace", R"("rootIds":[1])", R"("rootIds": [1])", "/designDescription/designGraphs/0/rootIds",
+         "whitespace"},
+        {"an empty array that is not", R"("designObjectRefs":[])", R"("designObjectRefs":[1])",
+         "/designDescription/designGraphs/0/designObjectRefs/0", "always empty"},
+        {"not JSON", R"("about":"")", R"("about":"" "x")", object0 + "/about", "where ',' or '}' should stand"},
+        {"invalid UTF-8", "Bracket", "Br\xC3\x28" "cket", object0 + "/displayName", "not UTF-8"},
+        {"a raw control character", "Bracket", "Bra\x01" "cket", object0 + "/displayName", "control character"},
+    };
+    for (Case const &c : cases) {
+        std::string broken = document;
+        std::size_t const at = broken.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        broken.replace(at, c.from.size(), c.to);
+        ddtool::Findings const findings = check(broken);
+        bool found = false;
+        for (ddtool::Finding const &f : findings.all())
+            found = found || (f.pointer == c.pointer && f.reason.find(c.reason) != std::string::npos);
+        EXPECT_TRUE(found) << c.what << ":\n" << listed(findings);
+        // Only the dangling root is a note; everything else is an error.
+        EXPECT_EQ(findings.errors() == 0, c.reason == "has id 99") << c.what << ":\n" << listed(findings);
+    }
+}
+
+TEST(ReaderCheck, TruncatedAndOddFilesAreFindingsAtTheirPlace)
+{
+    std::string const document = sampleDocument();
+    struct Case {
+        char const *what;
+        std::string bytes;
+        std::string reason;
+    };
+    Case const cases[] = {
+        {"the empty file", "", "empty"},
+        {"a scalar", "42", "not a JSON object"},
+        {"a million levels", std::string(1000000, '['), "nested deeper than 1024"},
+        {"a trailing line end", document + "\n", "whitespace"},
+        {"more after the end", document + "{}", "more follows"},
+    };
+    for (Case const &c : cases) {
+        ddtool::Findings const findings = check(c.bytes);
+        EXPECT_NE(listed(findings).find(c.reason), std::string::npos) << c.what << ":\n" << listed(findings);
+    }
+    // Cut at every length: always an error, never a crash.
+    for (std::size_t length = 0; length < document.size(); ++length) {
+        ddtool::Findings const findings = check(document.substr(0, length));
+        ASSERT_GT(findings.errors(), 0u) << "cut at " << length;
+        EXPECT_LE(findings.all().back().offset, length) << "cut at " << length << ":\n" << listed(findings);
+    }
+}
