@@ -185,6 +185,8 @@ DESIGNDESCRIPTION_HOOK(int, linkat, (int fromDir, char const *from, int toDir, c
                        (fromDir, from, toDir, to, flags), noexcept)
 DESIGNDESCRIPTION_HOOK(int, renameat, (int fromDir, char const *from, int toDir, char const *to),
                        (fromDir, from, toDir, to), noexcept)
+DESIGNDESCRIPTION_HOOK(int, renameat2, (int fromDir, char const *from, int toDir, char const *to, unsigned int flags),
+                       (fromDir, from, toDir, to, flags), noexcept)
 DESIGNDESCRIPTION_HOOK(int, unlinkat, (int dirFd, char const *path, int flags), (dirFd, path, flags), noexcept)
 
 #undef DESIGNDESCRIPTION_HOOK

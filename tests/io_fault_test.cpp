@@ -6,6 +6,8 @@
 #include "SystemCallFaults.h"
 #include "TestSupport.h"
 
+#include <vexocore/io/FileDataWriteStream.h>
+
 #include <designdescription/DesignDescription.h>
 #include <designdescription/DesignGraph.h>
 #include <designdescription/DesignObject.h>
@@ -179,7 +181,8 @@ TEST(SaveFaults, EveryCallFailingInTurnLeavesTheOldOrTheNewDocumentAndSaysWhich)
             std::vector<std::string> const calls = callsOf(scenario, noUnnamedFiles);
             ASSERT_GT(std::count(calls.begin(), calls.end(), "write"), 1) << "the document takes one write";
             // The call that puts the new document at the target's name.
-            int const placing = std::max(lastIndexOf(calls, "renameat"), lastIndexOf(calls, "linkat"));
+            int const placing = std::max(
+                {lastIndexOf(calls, "renameat"), lastIndexOf(calls, "renameat2"), lastIndexOf(calls, "linkat")});
             ASSERT_GE(placing, 0);
             for (Fault const &fault : failures) {
                 for (int k = 0; k < static_cast<int>(calls.size()); ++k) {
@@ -232,7 +235,7 @@ TEST(SaveFaults, AKillBeforeOrAfterAnyCallLeavesTheOldOrTheNewDocument)
     for (Scenario const &scenario : scenarios) {
         for (bool const noUnnamedFiles : {false, true}) {
             std::vector<std::string> const calls = callsOf(scenario, noUnnamedFiles);
-            int const renamed = lastIndexOf(calls, "renameat");
+            int const renamed = std::max(lastIndexOf(calls, "renameat"), lastIndexOf(calls, "renameat2"));
             int const placing = std::max(renamed, lastIndexOf(calls, "linkat"));
             // The call after which a temporary file has a name in the folder:
             // its creation, or the link that names the unnamed file before
@@ -281,6 +284,60 @@ TEST(SaveFaults, AKillBeforeOrAfterAnyCallLeavesTheOldOrTheNewDocument)
                     }
                 }
             }
+        }
+    }
+}
+
+// Something that takes a new file's name while the file is written: a file
+// of the writer's own is replaced, as a second save would be; a link or a
+// pipe is left alone, with or without a file system that makes unnamed files.
+TEST(SaveFaults, WhatTakesTheNameWhileWritingIsReplacedOnlyWhenOpeningWouldHave)
+{
+    struct Case {
+        char const *what;
+        int plant; // 0 a file, 1 a link, 2 a pipe
+        int error; // 0: replaced
+    };
+    Case const cases[] = {
+        {"the writer's own file", 0, 0},
+        {"a link", 1, EEXIST},
+        {"a pipe", 2, EEXIST},
+    };
+    for (bool const noUnnamedFiles : {false, true}) {
+        for (Case const &c : cases) {
+            std::string const what = std::string(c.what) + (noUnnamedFiles ? ", named temporary file" : "");
+            TempDir dir;
+            fs::path const path = dir / targetName;
+            std::ofstream(dir / "other") << oldDocument;
+            faults::Plan plan;
+            plan.noUnnamedFiles = noUnnamedFiles;
+            faults::arm(plan);
+            velmarin::quillmesh::core::io::FileDataWriteStream stream(path.wstring().c_str(), 4096);
+            ASSERT_TRUE(stream.openForWrite()) << what;
+            stream.write(document().bytes.data(), document().bytes.size());
+            if (c.plant == 0)
+                std::ofstream(path) << oldDocument;
+            else if (c.plant == 1)
+                fs::create_symlink("other", path);
+            else
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            errno = 0;
+            bool const closed = stream.closeForWrite();
+            int const error = errno;
+            faults::disarm();
+            EXPECT_EQ(closed, c.error == 0) << what;
+            if (c.error == 0) {
+                EXPECT_EQ(readFile(path), document().bytes) << what;
+            } else {
+                EXPECT_EQ(error, c.error) << what;
+                EXPECT_EQ(fs::symlink_status(path).type(), c.plant == 1 ? fs::file_type::symlink : fs::file_type::fifo)
+                    << what;
+            }
+            EXPECT_EQ(readFile(dir / "other"), oldDocument) << what;
+            std::size_t names = 0;
+            for (auto const &entry : fs::directory_iterator(dir.path()))
+                names += entry.path().filename() == targetName || entry.path().filename() == "other" ? 1 : 100;
+            EXPECT_EQ(names, 2u) << what;
         }
     }
 }

@@ -100,8 +100,8 @@ TEST(ReaderCheck, EachDepartureIsCaughtAtItsPointer)
         {"two relationships for one target", R"("metadata":{"quantity":"4"}})",
          R"("metadata":{"quantity":"4"}},{"id":2,"metadata":{"q":"5"}})", object0 + "/references/1/relationships/1/id",
          "keeps one"},
-        {"an id given twice", R"({"id":2,"version")", R"({"id":1,"version")", "/designDescription/designGraphs/0/designObjects/1/id",
-         "given to another design object too"},
+        {"an id given twice", R"({"id":2,"version")", R"({"id":1,"version")",
+         "/designDescription/designGraphs/0/designObjects/1/id", "given to another design object too"},
         {"a day that February 2019 has not", R"("creationDate":"2019-05-23)", R"("creationDate":"2019-02-29)",
          "/designDescription/designGraphs/0/creationDate", "YYYY-MM-DD"},
         {"an escape the library does not write", "parts/bolt", "parts\\/bolt",
@@ -112,8 +112,14 @@ TEST(ReaderCheck, EachDepartureIsCaughtAtItsPointer)
         {"an empty array that is not", R"("designObjectRefs":[])", R"("designObjectRefs":[1])",
          "/designDescription/designGraphs/0/designObjectRefs/0", "always empty"},
         {"not JSON", R"("about":"")", R"("about":"" "x")", object0 + "/about", "where ',' or '}' should stand"},
-        {"invalid UTF-8", "Bracket", "Br\xC3\x28" "cket", object0 + "/displayName", "not UTF-8"},
-        {"a raw control character", "Bracket", "Bra\x01" "cket", object0 + "/displayName", "control character"},
+        {"invalid UTF-8", "Bracket",
+         "Br\xC3\x28"
+         "cket",
+         object0 + "/displayName", "not UTF-8"},
+        {"a raw control character", "Bracket",
+         "Bra\x01"
+         "cket",
+         object0 + "/displayName", "control character"},
     };
     for (Case const &c : cases) {
         std::string broken = document;

@@ -293,6 +293,35 @@ TEST(SharedFolder, EveryLinkOfAChainIsJudgedInItsOwnFolder)
     }
 }
 
+// A link that stands for a folder on the way is judged as a link at the end
+// is: another user's, in a shared folder, leads nowhere.
+TEST(SharedFolder, ALinkToAFolderOnTheWayIsJudgedToo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << notRoot;
+    struct Case {
+        char const *what;
+        uid_t linkOwner;
+        bool refused;
+    };
+    Case const cases[] = {
+        {"another user's link to a folder", otherUser, true},
+        {"the folder owner's link to a folder", folderOwner, false},
+    };
+    for (Case const &c : cases) {
+        Folder const shared(folderOwner, 01777);
+        Folder const hidden(0, 0700);
+        plantFile(hidden / "document.json", oldBytes, 0, 0, 0600);
+        ASSERT_EQ(::symlink(hidden.path().c_str(), (shared / "d").c_str()), 0);
+        giveTo(shared / "d", c.linkOwner);
+
+        expectOutcome(writeAs(root, shared / "d" / "document.json"), c.refused ? EACCES : 0, c.what);
+        EXPECT_EQ(readFile(hidden / "document.json"), c.refused ? oldBytes : newBytes) << c.what;
+        EXPECT_EQ(namesIn(hidden.path()), Names{"document.json"}) << c.what;
+        EXPECT_EQ(namesIn(shared.path()), Names{"d"}) << c.what;
+    }
+}
+
 // The user that counts is the effective one, as for the system's own checks
 // of permission.
 TEST(SharedFolder, TheWritersEffectiveUserDecides)
@@ -328,18 +357,20 @@ TEST(SharedFolder, TheWritersEffectiveUserDecides)
 
 // A name that was free when opening may be taken before the close; the new
 // file then replaces only what opening would have replaced.
-TEST(SharedFolder, AnEntryPlantedWhileWritingIsReplacedOnlyWhereItWouldBeOpened)
+// A link that takes the name while the document is written is never
+// replaced: opening would have followed it, and commit cannot follow it
+// safely any more. Another user's is refused as opening refuses it.
+TEST(SharedFolder, AnEntryPlantedWhileWritingIsNeverReplaced)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << notRoot;
     struct Case {
         char const *what;
         uid_t owner; // of the link planted
-        bool refused;
     };
     Case const cases[] = {
-        {"another user's link", otherUser, true},
-        {"the folder owner's link", folderOwner, false},
+        {"another user's link", otherUser},
+        {"the folder owner's link", folderOwner},
     };
     for (Case const &c : cases) {
         Folder const shared(folderOwner, 01777);
@@ -352,13 +383,8 @@ TEST(SharedFolder, AnEntryPlantedWhileWritingIsReplacedOnlyWhereItWouldBeOpened)
                 ::_exit(2);
         });
         EXPECT_TRUE(outcome.opened) << c.what;
-        EXPECT_EQ(outcome.closed, !c.refused) << c.what;
-        if (c.refused) {
-            EXPECT_TRUE(fs::is_symlink(path) && fs::read_symlink(path) == target / "secret") << c.what;
-        } else {
-            EXPECT_EQ(readFile(path), newBytes) << c.what;
-            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << c.what;
-        }
+        EXPECT_FALSE(outcome.closed) << c.what;
+        EXPECT_TRUE(fs::is_symlink(path) && fs::read_symlink(path) == target / "secret") << c.what;
         EXPECT_EQ(readFile(target / "secret"), oldBytes) << c.what;
         EXPECT_EQ(namesIn(target.path()), Names{"secret"}) << c.what;
         EXPECT_EQ(namesIn(shared.path()), Names{"document.json"}) << c.what;

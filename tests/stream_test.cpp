@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using velmarin::quillmesh::core::io::FileDataWriteStream;
@@ -343,14 +344,68 @@ TEST(FileDataWriteStreamReplace, CloseReportsBytesThatADeviceRefused)
         ASSERT_TRUE(full.openForWrite());
         full.write("abc", 3);
         EXPECT_FALSE(full.closeForWrite());
+        EXPECT_EQ(errno, ENOSPC);
     }
     {
         FileDataWriteStream full(L"/dev/full", 4096);
         ASSERT_TRUE(full.openForWrite());
         std::string const big(10000, 'x');
         EXPECT_EQ(full.write(big.data(), big.size()), 0u);
+        // The cause stays the first failure's, whatever came between.
+        errno = 0;
         EXPECT_FALSE(full.closeForWrite());
+        EXPECT_EQ(errno, ENOSPC);
     }
+}
+
+// Descriptor folders reached by other names: another thread's of this
+// process writes through the descriptor; another process's is a link to the
+// file behind it, however long its path, and that file is replaced.
+TEST(FileDataWriteStreamDescriptor, DescriptorFoldersOfThreadsAndOtherProcesses)
+{
+    TempDir dir;
+    fs::path const log = dir / "log";
+    plant(log, oldBytes, 0600);
+    int const fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat const before = statOf(log);
+    std::string const mainTask = "/proc/self/task/" + std::to_string(::getpid()) + "/fd/" + std::to_string(fd);
+    bool written = false;
+    std::thread([&] { written = writeThrough(mainTask, newBytes); }).join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(readFile(log), oldBytes + newBytes);
+    EXPECT_EQ(statOf(log).st_ino, before.st_ino);
+    ::close(fd);
+
+    // A child holds a file whose path is longer than the 64 bytes that
+    // lstat gives for such links.
+    fs::path const deep = dir / std::string(80, 'd');
+    fs::create_directories(deep);
+    fs::path const held = deep / "document.json";
+    plant(held, oldBytes, 0644);
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int const heldFd = ::open(held.c_str(), O_RDONLY);
+        char const n = static_cast<char>(heldFd);
+        char wait = 0;
+        if (::write(ready[1], &n, 1) != 1 || ::read(done[0], &wait, 1) < 0)
+            std::_Exit(1);
+        std::_Exit(0);
+    }
+    char n = 0;
+    ASSERT_EQ(::read(ready[0], &n, 1), 1);
+    std::string const other = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(static_cast<int>(n));
+    EXPECT_TRUE(writeThrough(other, newBytes)) << other;
+    EXPECT_EQ(readFile(held), newBytes);
+    EXPECT_EQ(::write(done[1], "x", 1), 1);
+    ::waitpid(child, nullptr, 0);
+    for (int end : {ready[0], ready[1], done[0], done[1]})
+        ::close(end);
 }
 
 TEST(FileDataWriteStreamReplace, AFifoIsWrittenDirectlyAndStaysAFifo)

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -152,19 +154,6 @@ bool namesOwnDescriptor(std::string const &path, int &fd)
     return startsWith(p, own.c_str(), rest) && parseDescriptor(p.c_str() + rest, fd);
 }
 
-// Splits a path into its folder and the name in it; false when it ends in a
-// slash and so names no file.
-bool splitPath(std::string const &path, std::string &folder, std::string &name)
-{
-    std::size_t const slash = path.rfind('/');
-    if (slash == std::string::npos)
-        folder.assign(".");
-    else
-        folder.assign(path, 0, slash == 0 ? 1 : slash);
-    name.assign(path, slash == std::string::npos ? 0 : slash + 1, std::string::npos);
-    return !name.empty();
-}
-
 // In a sticky folder that anyone may write to, an entry that belongs neither
 // to this process's user nor to the folder's owner may have been put there
 // by someone else to steer the save: a link to follow, a pipe to read the
@@ -177,19 +166,55 @@ bool trusted(bool sharedFolder, unsigned folderOwner, struct stat const &entry) 
     return !sharedFolder || entry.st_uid == ::geteuid() || entry.st_uid == folderOwner;
 }
 
-// Whether the folder is this process's /proc/self/fd (or this thread's),
-// however the path reached it: through "..", a link to a folder, /dev/fd.
-// Its entries are links that the kernel makes up for the descriptors, whose
-// text names the file behind one, not the descriptor itself.
-bool isOwnDescriptorFolder(struct stat const &folder) noexcept
+// Whether the folder is a descriptor folder of this process: /proc/self/fd,
+// or the fd folder of one of its threads, however the walk reached it. Its
+// entries are links that the kernel makes up, whose text names the file
+// behind a descriptor, not the descriptor. Told by where its parents lead:
+// /proc/<pid>/fd/.. and /proc/<pid>/task/<tid>/fd/../../.. are /proc/<pid>.
+bool isOwnDescriptorFolder(int dirFd, struct stat const &folder) noexcept
 {
-    for (char const *path : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    struct stat self {};
+    if (retrying([&] { return ::stat("/proc/self", &self); }) != 0 || self.st_dev != folder.st_dev)
+        return false;
+    for (char const *up : {"..", "../../.."}) {
         struct stat st {};
-        if (retrying([&] { return ::stat(path, &st); }) == 0 && st.st_dev == folder.st_dev
-            && st.st_ino == folder.st_ino)
+        if (retrying([&] { return ::fstatat(dirFd, up, &st, 0); }) == 0 && st.st_dev == self.st_dev
+            && st.st_ino == self.st_ino)
             return true;
     }
     return false;
+}
+
+int openFolder(int dirFd, char const *name) noexcept
+{
+    return retrying([&] { return ::openat(dirFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+}
+
+// A link's text. The size that lstat gives is the text's length, but links
+// the kernel makes up give 0 or 64 whatever their text, so a text that fills
+// the buffer is read again into a larger one.
+bool readLink(int dirFd, std::string const &name, struct stat const &st, std::string &text)
+{
+    std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 256;
+    for (;;) {
+        text.assign(size, '\0');
+        ssize_t const n = retrying([&] { return ::readlinkat(dirFd, name.c_str(), &text[0], text.size()); });
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOENT;
+            return false;
+        }
+        if (static_cast<std::size_t>(n) < size) {
+            text.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        if (size >= (std::size_t{1} << 20)) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        size *= 2;
+    }
 }
 
 bool isShared(struct stat const &folder) noexcept
@@ -208,6 +233,13 @@ void procPath(int fd, char (&out)[32]) noexcept
 #endif
 
 } // namespace
+
+void NativeFile::Descriptor::reset(int descriptor) noexcept
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = descriptor;
+}
 
 NativeFile::~NativeFile()
 {
@@ -240,59 +272,100 @@ bool NativeFile::open()
         return false;
     }
     m_error = 0;
+    // The kernel's limit on a path, which a walk by names would not meet.
+    if (m_path.size() >= PATH_MAX)
+        return fail(ENAMETOOLONG);
     int own = -1;
     if (namesOwnDescriptor(m_path, own))
         return openDescriptor(own);
 
-    std::string path = m_path;
-    std::string folder, name, link;
-    for (int hops = 0;; ++hops) {
-        if (!splitPath(path, folder, name))
-            return fail(EISDIR);
-        if (m_dirFd >= 0)
-            ::close(m_dirFd);
-        m_dirFd = retrying([&] { return ::openat(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    // The path is walked one name at a time, as the kernel walks it, so that
+    // every link on the way, to a folder or at the end, is judged in the
+    // folder where it stands. `rest` is what is left of the path, from the
+    // slash after the name at hand.
+    Descriptor walk(openFolder(AT_FDCWD, m_path[0] == '/' ? "/" : "."));
+    if (walk.fd < 0)
+        return fail(errno);
+    std::string rest = m_path;
+    std::string name, link;
+    int hops = 0;
+    for (;;) {
+        std::size_t const start = rest.find_first_not_of('/');
+        if (start == std::string::npos)
+            return fail(EISDIR); // the path ends in a slash: a folder
+        std::size_t const end = std::min(rest.find('/', start), rest.size());
+        name.assign(rest, start, end - start);
+        rest.erase(0, end);
+        bool const last = rest.find_first_not_of('/') == std::string::npos;
+        bool const slashAfter = !rest.empty();
         struct stat dir {};
-        if (m_dirFd < 0 || retrying([&] { return ::fstat(m_dirFd, &dir); }) != 0)
+        if (retrying([&] { return ::fstat(walk.fd, &dir); }) != 0)
             return fail(errno);
-        m_sharedFolder = isShared(dir);
-        m_folderOwner = dir.st_uid;
+        if (name == "." || name == "..") {
+            if (last)
+                return fail(EISDIR);
+            if (name == "..") {
+                walk.reset(openFolder(walk.fd, ".."));
+                if (walk.fd < 0)
+                    return fail(errno);
+            }
+            continue;
+        }
         struct stat st {};
-        if (retrying([&] { return ::fstatat(m_dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0) {
-            if (errno != ENOENT)
+        if (retrying([&] { return ::fstatat(walk.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0) {
+            if (errno != ENOENT || !last || slashAfter)
+                return fail(errno);
+            if (!settle(walk, dir))
                 return fail(errno);
             return create(name, nullptr);
         }
-        if (!trusted(m_sharedFolder, m_folderOwner, st))
+        // Folders of others are walked through, as the kernel does.
+        if (!S_ISDIR(st.st_mode) && !trusted(isShared(dir), dir.st_uid, st))
             return fail(EACCES);
-        if (!S_ISLNK(st.st_mode))
-            return openEntry(name, st);
-        if (parseDescriptor(name.c_str(), own) && isOwnDescriptorFolder(dir)) {
-            ::close(m_dirFd);
-            m_dirFd = -1;
-            return openDescriptor(own);
+        if (S_ISLNK(st.st_mode)) {
+            if (last && parseDescriptor(name.c_str(), own) && isOwnDescriptorFolder(walk.fd, dir))
+                return openDescriptor(own);
+            if (++hops > maxLinks)
+                return fail(ELOOP);
+            if (!readLink(walk.fd, name, st, link))
+                return fail(errno);
+            // The link's text takes its place; an absolute one starts again
+            // from the root.
+            rest.insert(0, link);
+            if (link[0] == '/') {
+                if (namesOwnDescriptor(rest, own))
+                    return openDescriptor(own);
+                walk.reset(openFolder(AT_FDCWD, "/"));
+                if (walk.fd < 0)
+                    return fail(errno);
+            }
+            continue;
         }
-        if (hops == maxLinks)
-            return fail(ELOOP);
-        // The size of a link is the length of its text, but may be 0 for
-        // links the kernel makes up.
-        link.assign(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
-        ssize_t const n = retrying([&] { return ::readlinkat(m_dirFd, name.c_str(), &link[0], link.size()); });
-        if (n <= 0 || static_cast<std::size_t>(n) >= link.size())
-            return fail(n < 0 ? errno : ENAMETOOLONG);
-        link.resize(static_cast<std::size_t>(n));
-        // A relative link counts from the link's own folder.
-        std::size_t const slash = path.rfind('/');
-        if (link[0] == '/' || slash == std::string::npos)
-            path.swap(link);
-        else
-            path.replace(slash + 1, std::string::npos, link);
-        if (namesOwnDescriptor(path, own)) {
-            ::close(m_dirFd);
-            m_dirFd = -1;
-            return openDescriptor(own);
+        if (S_ISDIR(st.st_mode)) {
+            if (last)
+                return fail(EISDIR);
+            walk.reset(openFolder(walk.fd, name.c_str()));
+            if (walk.fd < 0)
+                return fail(errno);
+            continue;
         }
+        if (!last || slashAfter)
+            return fail(ENOTDIR);
+        if (!settle(walk, dir))
+            return fail(errno);
+        return openEntry(name, st);
     }
+}
+
+// Keeps the folder the walk ended in, opened so that it can be synced, and
+// what the shared-folder rule needs of it.
+bool NativeFile::settle(Descriptor &walk, struct stat const &folder) noexcept
+{
+    m_dirFd = retrying([&] { return ::openat(walk.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    m_sharedFolder = isShared(folder);
+    m_folderOwner = folder.st_uid;
+    walk.reset(-1);
+    return m_dirFd >= 0;
 }
 
 bool NativeFile::openEntry(std::string const &name, struct stat const &entry)
@@ -401,6 +474,7 @@ bool NativeFile::create(std::string const &name, struct stat const *entry)
         m_tempExists = true;
     }
     m_fd = fd;
+    m_owner = ::geteuid();
     if (entry == nullptr)
         return true;
 
@@ -418,6 +492,7 @@ bool NativeFile::create(std::string const &name, struct stat const *entry)
         if (now.st_uid != entry->st_uid)
             return fail(errno);
     }
+    m_owner = entry->st_uid;
     return true;
 }
 
@@ -515,31 +590,42 @@ bool NativeFile::commit() noexcept
     }
     // The mode comes after the last write, which clears set-id bits, and
     // after the owner, set when opening. Some file systems refuse chmod but
-    // already give the right mode.
+    // already give the right mode. The kernel drops a set-gid bit that this
+    // user may not set, silently: the mode is read back, and a replacement
+    // that would lose a bit is refused (EPERM) rather than change its
+    // meaning.
     if (m_replace) {
         struct stat st {};
-        if (retrying([&] { return ::fchmod(m_fd, static_cast<mode_t>(m_mode)); }) != 0
-            && (retrying([&] { return ::fstat(m_fd, &st); }) != 0 || (st.st_mode & 07777) != m_mode))
+        int const changed = retrying([&] { return ::fchmod(m_fd, static_cast<mode_t>(m_mode)); });
+        int const error = errno;
+        if (retrying([&] { return ::fstat(m_fd, &st); }) != 0)
             return fail(errno);
+        if ((st.st_mode & 07777) != m_mode)
+            return fail(changed != 0 ? error : EPERM);
     }
     if (!syncToDisk(m_fd))
         return fail(errno);
 
     bool placed = false;
-    if (m_unnamed && !m_replace) {
-        // A new file takes its name in one step, with no temporary name.
-        placed = linkUnnamed(m_name.c_str());
+    if (!m_replace) {
+        // A new file takes its name in one step, and only if the name is
+        // still free.
+        placed = m_unnamed ? linkUnnamed(m_name.c_str()) : renameNoReplace();
         if (!placed && errno == EEXIST) {
-            // Something took the name since opening: replace it only where
-            // it could have been replaced when opening.
-            struct stat st {};
-            if (retrying([&] { return ::fstatat(m_dirFd, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0)
-                return fail(errno);
-            if (!trusted(m_sharedFolder, m_folderOwner, st) || S_ISDIR(st.st_mode))
-                return fail(EEXIST);
+            // Something took the name since opening: it is replaced only
+            // where opening would have replaced it.
+            int const refused = judgeEntry();
+            if (refused != 0)
+                return fail(refused);
             placed = nameAndReplace();
         }
     } else {
+        // What stands at the name now is judged as opening judged the file
+        // that stood there: a link, a pipe or another's file put there since
+        // is not replaced.
+        int const refused = judgeEntry();
+        if (refused != 0)
+            return fail(refused);
         placed = nameAndReplace();
     }
     if (!placed)
@@ -557,6 +643,45 @@ bool NativeFile::commit() noexcept
     return true;
 }
 
+// Whether the entry at the target's name may be replaced now: nothing, or a
+// regular file that opening would have replaced, of the owner that the new
+// file has. Returns 0 or the errno that opening would have given.
+int NativeFile::judgeEntry() noexcept
+{
+    struct stat st {};
+    if (retrying([&] { return ::fstatat(m_dirFd, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (!trusted(m_sharedFolder, m_folderOwner, st))
+        return EACCES;
+    if (!S_ISREG(st.st_mode))
+        return EEXIST;
+    if (retrying([&] { return ::faccessat(m_dirFd, m_name.c_str(), W_OK, AT_EACCESS); }) != 0)
+        return errno;
+    return st.st_uid == m_owner ? 0 : EPERM;
+}
+
+// Renames the named temporary file to a name that must be free. Where the
+// file system cannot promise that (RENAME_NOREPLACE), the name is looked at
+// first.
+bool NativeFile::renameNoReplace() noexcept
+{
+#if defined(RENAME_NOREPLACE)
+    if (retrying([&] { return ::renameat2(m_dirFd, m_temp.c_str(), m_dirFd, m_name.c_str(), RENAME_NOREPLACE); })
+        == 0) {
+        m_tempExists = false;
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    struct stat st {};
+    if (retrying([&] { return ::fstatat(m_dirFd, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return nameAndReplace();
+}
+
 void NativeFile::removeTemp() noexcept
 {
     // A removal that fails is tried again: a file left here would never be
@@ -570,7 +695,8 @@ void NativeFile::removeTemp() noexcept
 
 void NativeFile::discard() noexcept
 {
-    int const saved = errno;
+    // The first failure's cause outlives the clean-up after it.
+    int const saved = m_error != 0 ? m_error : errno;
     if (m_fd >= 0 && !m_borrowed)
         ::close(m_fd);
     m_fd = -1;

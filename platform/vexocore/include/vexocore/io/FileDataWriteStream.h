@@ -30,11 +30,17 @@ namespace velmarin::quillmesh::core::io {
 ///
 /// @par Owner, group and links
 /// A replaced file keeps its permissions, its owner and, where this user
-/// may set it, its group (otherwise the new file gets the user's group).
-/// When the owner cannot be kept, because the file belongs to another user
-/// and this process may not give files away, openForWrite() fails with
-/// EPERM and the file is left alone: replacing it would take it from its
-/// owner. A file with more than one hard link is replaced at the path only;
+/// may set it, its group (otherwise the new file has the group that any new
+/// file in that folder gets). When the owner cannot be kept, because the
+/// file belongs to another user and this process may not give files away,
+/// openForWrite() fails with EPERM and the file is left alone: replacing it
+/// would take it from its owner. A set-user-id or set-group-id bit that the
+/// system will not set on the new file makes closeForWrite() fail with EPERM
+/// in the same way. Should something else take the target's name while the
+/// bytes are written, it is replaced only where openForWrite() would have
+/// replaced it: a file of the same owner that this user may write; a link,
+/// a pipe or another's file makes closeForWrite() fail (EEXIST, EACCES,
+/// EPERM) and stays. A file with more than one hard link is replaced at the path only;
 /// its other names keep the old bytes. A symbolic link at the path stays,
 /// and the file it points to is replaced. A link that points to nothing
 /// makes the file it names on POSIX systems; on Windows openForWrite()
@@ -53,7 +59,10 @@ namespace velmarin::quillmesh::core::io {
 /// file that belongs neither to this process's user nor to the folder's
 /// owner is neither followed, written nor replaced: openForWrite() fails
 /// with EACCES, whatever the system's own protected_symlinks,
-/// protected_fifos and protected_regular settings.
+/// protected_fifos and protected_regular settings. Links on the way to the
+/// target's folder are judged so too. Writing into a pipe whose reader has
+/// gone raises SIGPIPE, as any write does; a host that writes to pipes
+/// ignores or handles that signal.
 ///
 /// @par Errors
 /// After a call returns false, errno (POSIX) or GetLastError() (Windows)
