@@ -85,6 +85,8 @@ TEST(ReaderCheck, EachDepartureIsCaughtAtItsPointer)
         {"a member twice", R"("about":"",)", R"("about":"","about":"",)", object0 + "/about", "given twice"},
         {"a wrong type", R"("version":0)", R"("version":"0")", object0 + "/version", "should be an integer"},
         {"a null that is not", R"("shareInfo":null)", R"("shareInfo":{})", object0 + "/shareInfo", "should be null"},
+        {"a misspelt null", R"("shareInfo":null)", R"("shareInfo":nNull)", object0 + "/shareInfo",
+         "where a value should stand"},
         {"an id out of range", R"({"id":1,)", R"({"id":2147483648,)", object0 + "/id", "signed 32-bit"},
         {"a version out of range", R"("version":0)", R"("version":-1)", object0 + "/version", "unsigned 32-bit"},
         {"a number not as the library writes it", R"("version":0)", R"("version":0.0)", object0 + "/version",

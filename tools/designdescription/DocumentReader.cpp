@@ -75,6 +75,12 @@ std::size_t foreignEscape(std::string_view raw)
     return std::string_view::npos;
 }
 
+// "null", followed by nothing but whitespace.
+bool isNull(std::string_view token)
+{
+    return token.substr(0, 4) == "null" && token.find_first_not_of(" \t\n\r", 4) == std::string_view::npos;
+}
+
 bool isLeapYear(int year)
 {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -298,9 +304,10 @@ private:
         bool plain = !digits.empty() && digits.size() <= 11 && (digits[0] != '0' || digits.size() == 1)
             && !(negative && digits == "0");
         std::int64_t number = 0;
-        for (char const c : digits) {
-            plain = plain && c >= '0' && c <= '9';
-            number = number * 10 + (c - '0');
+        // At most 11 digits: no overflow.
+        for (std::size_t i = 0; plain && i < digits.size(); ++i) {
+            plain = digits[i] >= '0' && digits[i] <= '9';
+            number = number * 10 + (digits[i] - '0');
         }
         if (!plain) {
             bool const whole = !digits.empty()
@@ -486,7 +493,10 @@ private:
                 facts.displayName = text(value);
                 break;
             case 6:
-                hasType(value, od::json_type::null, "null");
+                // The type is told by the first byte alone; the rest of the
+                // word is for the byte-by-byte reading to judge.
+                if (hasType(value, od::json_type::null, "null") && !isNull(value.raw_json_token()))
+                    m_skipped = true;
                 break;
             case 7: {
                 std::uint32_t entry = 0;
