@@ -78,8 +78,7 @@ TEST(ReaderCommands, ExitStatusesSayCleanFoundOrUnreadable)
         {"a broken document", "check '" + (dir / "broken.json").string() + "'", 1, "is missing"},
         {"a missing file", "check '" + (dir / "none.json").string() + "'", 2, "No such file or directory"},
         {"a folder", "check '" + dir.path().string() + "'", 2, "a folder, not a file"},
-        {"the worst of several", "check '" + good.string() + "' '" + (dir / "none.json").string() + "'", 2,
-         "0 errors"},
+        {"the worst of several", "check '" + good.string() + "' '" + (dir / "none.json").string() + "'", 2, "0 errors"},
         {"standard input", "check - <'" + good.string() + "'", 0, "-: 0 errors, 0 notes"},
         {"no command", "", 2, "Usage:"},
         {"an unknown option", "check --colour '" + good.string() + "'", 2, "unknown option"},
@@ -137,12 +136,13 @@ TEST(ReaderCommands, ShowSummarisesTheDocument)
           "description \"design-42\", name \"Bracket assembly\", current version \"2\"\n"
           "1 design graph, 3 design objects, 1 root, 1 reference, 1 relationship, 2 metadata pairs\n"
           "  graph 0: created \""
-        + date + "\" by \"modeler\", 3 design objects, 1 root\n"
-                       "references by type:\n"
-                       "  \"x-ref\" 1\n"
-                       "metadata keys most used:\n"
-                       "  \"material\" 1\n"
-                       "  \"quantity\" 1\n";
+        + date
+        + "\" by \"modeler\", 3 design objects, 1 root\n"
+          "references by type:\n"
+          "  \"x-ref\" 1\n"
+          "metadata keys most used:\n"
+          "  \"material\" 1\n"
+          "  \"quantity\" 1\n";
     EXPECT_EQ(run.out, expected);
 }
 
