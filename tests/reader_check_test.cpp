@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace dd = velmarin::quillmesh::designdescription;
 using namespace testsupport;
@@ -163,4 +165,43 @@ TEST(ReaderCheck, TruncatedAndOddFilesAreFindingsAtTheirPlace)
         ASSERT_GT(findings.errors(), 0u) << "cut at " << length;
         EXPECT_LE(findings.all().back().offset, length) << "cut at " << length << ":\n" << listed(findings);
     }
+}
+
+// A document larger than a batch of design objects, in three graphs (one of
+// them empty), with references to objects in no graph: read in pieces it
+// gives the very findings that reading it whole gives.
+TEST(ReaderCheck, ThePiecesGiveWhatTheWholeGives)
+{
+    dd::DesignDescription description;
+    dd::DesignGraph first, empty, last;
+    std::vector<std::unique_ptr<dd::DesignObject>> objects;
+    dd::DesignObject loose;
+    for (int i = 0; i < 12; ++i) {
+        objects.push_back(std::make_unique<dd::DesignObject>());
+        // 12 objects of 1 MiB: three batches.
+        objects.back()->displayName(std::string(std::size_t{1} << 20, static_cast<char>('a' + i)).c_str());
+        if (i > 0)
+            objects[static_cast<std::size_t>(i) - 1]->reference(*objects.back());
+        (i < 6 ? first : last).designObject(*objects.back());
+    }
+    objects.back()->reference(loose).addReferenceMetadata(loose, "k", "v");
+    first.rootDesignObject(*objects.front()).rootDesignObject(loose);
+    description.designGraph(first).designGraph(empty).designGraph(last);
+    std::string const document = write(description);
+    simdjson::padded_string const padded(document);
+
+    ddtool::Facts inPieces;
+    ddtool::Findings const pieces = ddtool::checkDocument(padded, inPieces);
+    ddtool::Facts whole;
+    whole.keepModel = true; // reads the document whole
+    ddtool::Findings const all = ddtool::checkDocument(padded, whole);
+    EXPECT_EQ(listed(pieces), listed(all));
+    // The root and the reference that name the loose object.
+    ASSERT_EQ(pieces.all().size(), 2u) << listed(pieces);
+    ASSERT_EQ(all.all().size(), 2u) << listed(all);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(pieces.all()[i].offset, all.all()[i].offset);
+        EXPECT_EQ(pieces.all()[i].column, all.all()[i].column);
+    }
+    EXPECT_EQ(inPieces.objectIds.size(), 12u);
 }

@@ -1,6 +1,7 @@
 #include "Check.h"
 
 #include "DocumentReader.h"
+#include "PieceCheck.h"
 #include "ReferenceCheck.h"
 #include "StrictScan.h"
 
@@ -8,6 +9,16 @@ namespace ddtool {
 
 Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts)
 {
+    // The summary and the drawing keep texts of the file's, which a piece's
+    // copy would not give them.
+    if (!facts.keepModel) {
+        Findings pieces;
+        if (checkInPieces(bytes, pieces, facts)) {
+            pieces.finish(bytes.data(), bytes.length());
+            return pieces;
+        }
+        facts = Facts();
+    }
     Findings findings;
     ReadResult const read = readDocument(bytes, findings, facts);
     bool json = !read.stopped;

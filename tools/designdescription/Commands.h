@@ -2,6 +2,7 @@
 #define DESIGNDESCRIPTION_TOOLS_COMMANDS_H
 
 #include "Facts.h"
+#include "InputFile.h"
 
 #include <simdjson.h>
 
@@ -14,7 +15,7 @@ namespace ddtool {
 // Reads and checks a document for show and dot, which draw only documents
 // without errors. False with the exit status when it cannot be read (2) or
 // has errors (1), which are said on standard error.
-bool loadChecked(std::string const &file, simdjson::padded_string &bytes, Facts &facts, int &status);
+bool loadChecked(std::string const &file, Input &bytes, Facts &facts, int &status);
 
 // The summary of `designdescription show`.
 void writeSummary(std::FILE *out, std::string const &file, std::size_t size, Facts const &facts);

@@ -125,11 +125,12 @@ T take(simdjson::simdjson_result<T> &result)
 
 class Reader {
 public:
-    Reader(simdjson::padded_string_view bytes, Findings &findings, Facts &facts)
+    Reader(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, od::parser &parser)
         : m_bytes(bytes)
         , m_base(bytes.data())
         , m_findings(findings)
         , m_facts(facts)
+        , m_parser(parser)
     {
     }
 
@@ -151,6 +152,33 @@ public:
             readRoot(root);
             // Past the root's end the reader stands nowhere, unless more
             // follows.
+            if (document.current_location().error() == simdjson::SUCCESS)
+                result.stopped = true;
+        } catch (simdjson::simdjson_error const &) {
+            result.stopped = true;
+        }
+        result.needsScan = result.stopped || m_skipped || whitespace != m_spacesInTexts || !m_findings.all().empty();
+        return result;
+    }
+
+    // The bytes are a JSON array of design objects of graph `graph`, the
+    // first of which has the index `first` in it.
+    ReadResult runObjects(std::uint32_t graph, std::uint32_t first)
+    {
+        ReadResult result;
+        std::uint64_t const whitespace = countSpaceOrControl(m_bytes.data(), m_bytes.length());
+        m_graph = graph;
+        try {
+            od::document document = m_parser.iterate(m_bytes);
+            std::uint32_t index = first;
+            for (auto element : document.get_array()) {
+                od::value object = take(element);
+                if (!hasType(object, od::json_type::object, "a design object, an object"))
+                    break;
+                char const *const at = object.current_location().value();
+                readObject(object.get_object(), at, index++);
+            }
+            result.objects = index - first;
             if (document.current_location().error() == simdjson::SUCCESS)
                 result.stopped = true;
         } catch (simdjson::simdjson_error const &) {
@@ -604,7 +632,7 @@ private:
     char const *m_base;
     Findings &m_findings;
     Facts &m_facts;
-    od::parser m_parser;
+    od::parser &m_parser;
     JsonPath m_path;
     std::uint32_t m_graph = 0;
     std::uint64_t m_spacesInTexts = 0;
@@ -618,7 +646,14 @@ private:
 
 ReadResult readDocument(simdjson::padded_string_view bytes, Findings &findings, Facts &facts)
 {
-    return Reader(bytes, findings, facts).run();
+    od::parser parser;
+    return Reader(bytes, findings, facts, parser).run();
+}
+
+ReadResult readObjects(simdjson::ondemand::parser &parser, simdjson::padded_string_view bytes, std::uint32_t graph,
+                       std::uint32_t first, Findings &findings, Facts &facts)
+{
+    return Reader(bytes, findings, facts, parser).runObjects(graph, first);
 }
 
 } // namespace ddtool

@@ -18,6 +18,8 @@ struct ReadResult {
     // Whitespace between tokens, or bytes the reader passed over unread:
     // the byte-by-byte scan must look at them.
     bool needsScan = false;
+    // The design objects read by readObjects.
+    std::uint32_t objects = 0;
 };
 
 // Reads the document once with simdjson's On Demand parser and checks its
@@ -28,6 +30,13 @@ struct ReadResult {
 // entry's ids. The checks that need the whole document (ids given twice,
 // ids that name no object) are left to the facts it keeps.
 ReadResult readDocument(simdjson::padded_string_view bytes, Findings &findings, Facts &facts);
+
+// The same for bytes that are a JSON array of the design objects of one
+// graph, `first` being the index of the first in the graph's
+// "designObjects"; offsets are the bytes' own. The parser is kept from one
+// call to the next, with its memory.
+ReadResult readObjects(simdjson::ondemand::parser &parser, simdjson::padded_string_view bytes, std::uint32_t graph,
+                       std::uint32_t first, Findings &findings, Facts &facts);
 
 } // namespace ddtool
 

@@ -171,7 +171,7 @@ void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, st
 
 int dot(std::string const &file, DrawOptions const &options)
 {
-    simdjson::padded_string bytes;
+    Input bytes;
     Facts facts;
     int status = 0;
     if (!loadChecked(file, bytes, facts, status))

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,8 +36,36 @@ std::string tooLarge()
 
 } // namespace
 
-bool readInput(std::string const &path, simdjson::padded_string &bytes, std::string &problem)
+Input::~Input()
 {
+    if (m_mapping != nullptr)
+        ::munmap(m_mapping, m_mapped);
+}
+
+// The file mapped over the start of a zeroed anonymous mapping one padding
+// larger, so that the bytes past the file's end read as zero wherever its
+// last page ends.
+bool Input::map(int fd, std::size_t size)
+{
+    auto const page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t const total = (size + simdjson::SIMDJSON_PADDING + page - 1) / page * page;
+    void *const region = ::mmap(nullptr, total, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (region == MAP_FAILED)
+        return false;
+    if (size != 0 && ::mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) {
+        ::munmap(region, total);
+        return false;
+    }
+    m_mapping = region;
+    m_mapped = total;
+    m_data = static_cast<char const *>(region);
+    m_size = size;
+    return true;
+}
+
+bool Input::read(std::string const &path, std::string &problem)
+{
+    simdjson::padded_string &bytes = m_buffer;
     bool const standardInput = path == "-";
     int const fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -53,6 +82,8 @@ bool readInput(std::string const &path, simdjson::padded_string &bytes, std::str
         if (static_cast<std::uint64_t>(st.st_size) > maxFileSize) {
             problem = tooLarge();
             ok = false;
+        } else if (map(fd, static_cast<std::size_t>(st.st_size))) {
+            ok = true;
         } else {
             auto const size = static_cast<std::size_t>(st.st_size);
             bytes = simdjson::padded_string(size);
@@ -88,6 +119,10 @@ bool readInput(std::string const &path, simdjson::padded_string &bytes, std::str
     }
     if (!standardInput)
         ::close(fd);
+    if (ok && m_mapping == nullptr) {
+        m_data = m_buffer.data();
+        m_size = m_buffer.size();
+    }
     return ok;
 }
 

@@ -4,16 +4,16 @@
 
 namespace ddtool {
 
-bool loadChecked(std::string const &file, simdjson::padded_string &bytes, Facts &facts, int &status)
+bool loadChecked(std::string const &file, Input &bytes, Facts &facts, int &status)
 {
     std::string problem;
-    if (!readInput(file, bytes, problem)) {
+    if (!bytes.read(file, problem)) {
         std::fprintf(stderr, "%s: cannot be read: %s\n", file.c_str(), problem.c_str());
         status = 2;
         return false;
     }
     facts.keepModel = true;
-    Findings const findings = checkDocument(bytes, facts);
+    Findings const findings = checkDocument(bytes.view(), facts);
     if (findings.errors() != 0) {
         std::fprintf(stderr, "%s: %zu error%s; `designdescription check %s` tells where\n", file.c_str(),
                      findings.errors(), findings.errors() == 1 ? "" : "s", file.c_str());

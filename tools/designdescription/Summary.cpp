@@ -87,7 +87,7 @@ void writeSummary(std::FILE *out, std::string const &file, std::size_t size, Fac
 
 int show(std::string const &file)
 {
-    simdjson::padded_string bytes;
+    Input bytes;
     Facts facts;
     int status = 0;
     if (!loadChecked(file, bytes, facts, status))

@@ -72,15 +72,15 @@ int check(std::vector<std::string> const &files, ddtool::Format format)
 {
     int status = 0;
     for (std::string const &file : files) {
-        simdjson::padded_string bytes;
+        ddtool::Input bytes;
         std::string problem;
-        if (!ddtool::readInput(file, bytes, problem)) {
+        if (!bytes.read(file, problem)) {
             ddtool::reportUnreadable(format == ddtool::Format::text ? stderr : stdout, format, file, problem);
             status = 2;
             continue;
         }
         ddtool::Facts facts;
-        ddtool::Findings const findings = ddtool::checkDocument(bytes, facts);
+        ddtool::Findings const findings = ddtool::checkDocument(bytes.view(), facts);
         ddtool::reportFindings(stdout, format, file, findings);
         if (findings.errors() != 0 && status == 0)
             status = 1;
