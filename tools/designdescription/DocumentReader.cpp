@@ -136,6 +136,42 @@ public:
 
     ReadResult run()
     {
+        return guarded([this](od::document &document, ReadResult &) {
+            if (document.type() != od::json_type::object) {
+                error(0, "", "the document is not a JSON object");
+                return false;
+            }
+            od::object root = document.get_object();
+            readRoot(root);
+            return true;
+        });
+    }
+
+    // The bytes are a JSON array of design objects of graph `graph`, the
+    // first of which has the index `first` in it.
+    ReadResult runObjects(std::uint32_t graph, std::uint32_t first)
+    {
+        m_graph = graph;
+        return guarded([&](od::document &document, ReadResult &result) {
+            std::uint32_t index = first;
+            for (auto element : document.get_array()) {
+                od::value object = take(element);
+                if (!hasType(object, od::json_type::object, "a design object, an object"))
+                    return false;
+                char const *const at = object.current_location().value();
+                readObject(object.get_object(), at, index++);
+            }
+            result.objects = index - first;
+            return true;
+        });
+    }
+
+private:
+    // Parses the bytes and lets `read` walk the document; false from it
+    // means the walk went no further.
+    template <typename Read>
+    ReadResult guarded(Read read)
+    {
         ReadResult result;
         // Whitespace can stand raw inside texts only as spaces; counting
         // both tells whether any stands between tokens, without a look at
@@ -143,15 +179,11 @@ public:
         std::uint64_t const whitespace = countSpaceOrControl(m_bytes.data(), m_bytes.length());
         try {
             od::document document = m_parser.iterate(m_bytes);
-            if (document.type() != od::json_type::object) {
-                error(0, "", "the document is not a JSON object");
+            if (!read(document, result)) {
                 result.needsScan = true;
                 return result;
             }
-            od::object root = document.get_object();
-            readRoot(root);
-            // Past the root's end the reader stands nowhere, unless more
-            // follows.
+            // Past the end the reader stands nowhere, unless more follows.
             if (document.current_location().error() == simdjson::SUCCESS)
                 result.stopped = true;
         } catch (simdjson::simdjson_error const &) {
@@ -161,34 +193,6 @@ public:
         return result;
     }
 
-    // The bytes are a JSON array of design objects of graph `graph`, the
-    // first of which has the index `first` in it.
-    ReadResult runObjects(std::uint32_t graph, std::uint32_t first)
-    {
-        ReadResult result;
-        std::uint64_t const whitespace = countSpaceOrControl(m_bytes.data(), m_bytes.length());
-        m_graph = graph;
-        try {
-            od::document document = m_parser.iterate(m_bytes);
-            std::uint32_t index = first;
-            for (auto element : document.get_array()) {
-                od::value object = take(element);
-                if (!hasType(object, od::json_type::object, "a design object, an object"))
-                    break;
-                char const *const at = object.current_location().value();
-                readObject(object.get_object(), at, index++);
-            }
-            result.objects = index - first;
-            if (document.current_location().error() == simdjson::SUCCESS)
-                result.stopped = true;
-        } catch (simdjson::simdjson_error const &) {
-            result.stopped = true;
-        }
-        result.needsScan = result.stopped || m_skipped || whitespace != m_spacesInTexts || !m_findings.all().empty();
-        return result;
-    }
-
-private:
     std::uint32_t offsetOf(char const *at) const { return static_cast<std::uint32_t>(at - m_base); }
 
     void error(std::uint64_t offset, std::string pointer, std::string reason)

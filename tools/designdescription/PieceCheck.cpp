@@ -56,7 +56,8 @@ std::size_t find(std::string_view text, std::string_view needle, std::size_t fro
     if (from >= text.size())
         return std::string_view::npos;
     void const *const at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    return at == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<char const *>(at) - text.data());
+    return at == nullptr ? std::string_view::npos
+                         : static_cast<std::size_t>(static_cast<char const *>(at) - text.data());
 }
 
 bool clean(ReadResult const &read, Findings const &findings)
