@@ -286,13 +286,25 @@ private:
         return false;
     }
 
+    // A scalar's raw JSON, whose first byte tells its type: one call to the
+    // parser where asking for the type first would make two.
+    std::string_view scalar(od::value &value, char first, char const *what)
+    {
+        std::string_view const token = value.raw_json_token();
+        bool const number = token[0] == '-' || (token[0] >= '0' && token[0] <= '9');
+        if (first == '0' ? number : token[0] == first)
+            return token;
+        hasType(value, first == '"' ? od::json_type::string : od::json_type::number, what);
+        return {};
+    }
+
     // A text's raw JSON between its quotes, checked for escapes that the
     // library does not write.
     std::string_view text(od::value &value)
     {
-        if (!hasType(value, od::json_type::string, "a text"))
+        std::string_view const token = scalar(value, '"', "a text");
+        if (token.data() == nullptr)
             return {};
-        std::string_view const token = value.raw_json_token();
         std::string_view const raw = token.substr(1, token.rfind('"') - 1);
         noteText(raw);
         return raw;
@@ -322,12 +334,16 @@ private:
 
     // An integer as the library prints it: decimal, no sign but a minus, no
     // leading zero, no "-0"; within [low, high].
-    bool integer(od::value &value, std::int64_t low, std::int64_t high, char const *range, std::int64_t &out)
+    // `where`, when given, learns where the integer stands.
+    bool integer(od::value &value, std::int64_t low, std::int64_t high, char const *range, std::int64_t &out,
+                 char const **where = nullptr)
     {
-        if (!hasType(value, od::json_type::number, "an integer"))
+        std::string_view token = scalar(value, '0', "an integer");
+        if (token.data() == nullptr)
             return false;
-        std::string_view token = value.raw_json_token();
         char const *const at = token.data();
+        if (where != nullptr)
+            *where = at;
         while (!token.empty()
                && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
             token.remove_suffix(1);
@@ -362,9 +378,10 @@ private:
     bool id(od::value &value, std::int32_t &out, std::uint32_t &offset)
     {
         std::int64_t number = 0;
-        offset = offsetOf(value.current_location().value());
-        if (!integer(value, INT32_MIN, INT32_MAX, "signed 32-bit", number))
+        char const *at = nullptr;
+        if (!integer(value, INT32_MIN, INT32_MAX, "signed 32-bit", number, &at))
             return false;
+        offset = offsetOf(at);
         out = static_cast<std::int32_t>(number);
         return true;
     }

@@ -76,12 +76,14 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
         if (at == std::string_view::npos)
             break;
         std::size_t const begin = at + arrayStart.size();
+        // The graph ends where the next begins, or the last with the
+        // document. Should either be found elsewhere in a document of
+        // another layout, a piece will not read.
         std::size_t const graphEnd = find(text, nextGraph, begin);
-        std::size_t const nextArray = find(text, arrayStart, begin);
         std::size_t end = 0;
-        if (graphEnd != std::string_view::npos && (nextArray == std::string_view::npos || graphEnd < nextArray))
+        if (graphEnd != std::string_view::npos)
             end = graphEnd;
-        else if (nextArray == std::string_view::npos && text.size() >= begin + documentEnd.size()
+        else if (text.size() >= begin + documentEnd.size()
                  && text.substr(text.size() - documentEnd.size()) == documentEnd)
             end = text.size() - documentEnd.size();
         else
