@@ -4,10 +4,15 @@
 // Counts over bytes, eight at a time in a 64-bit word, where a byte loop
 // would cost the reader more than simdjson's whole first stage.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
 
 namespace ddtool {
 
@@ -54,6 +59,25 @@ inline std::uint64_t countSpaceOrControl(char const *data, std::size_t size)
 {
     std::uint64_t n = 0;
     std::size_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step: a byte below 0x21 is one whose unsigned maximum
+    // with 0x21 differs from it. Counts gather in bytes, summed before one
+    // could pass 255.
+    __m128i const bound = _mm_set1_epi8(0x21);
+    __m128i const one = _mm_set1_epi8(1);
+    while (at + 16 <= size) {
+        __m128i counts = _mm_setzero_si128();
+        std::size_t const steps = std::min<std::size_t>((size - at) / 16, 255);
+        for (std::size_t i = 0; i < steps; ++i, at += 16) {
+            __m128i const bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(data + at));
+            __m128i const atLeast = _mm_cmpeq_epi8(_mm_max_epu8(bytes, bound), bytes);
+            counts = _mm_add_epi8(counts, _mm_andnot_si128(atLeast, one));
+        }
+        __m128i const sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        n += static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums))
+            + static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
     for (; at + 8 <= size; at += 8)
         n += bytes::count(bytes::spaceOrControl(bytes::load(data + at)));
     for (; at < size; ++at)

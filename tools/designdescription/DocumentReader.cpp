@@ -152,6 +152,9 @@ public:
     ReadResult runObjects(std::uint32_t graph, std::uint32_t first)
     {
         m_graph = graph;
+        // A piece with a finding is read again whole, with places: here
+        // the way to each value need not be kept.
+        m_tracking = false;
         return guarded([&](od::document &document, ReadResult &result) {
             std::uint32_t index = first;
             for (auto element : document.get_array()) {
@@ -230,7 +233,8 @@ private:
                 m_skipped = true;
                 continue;
             }
-            m_path.pushMember(names[index]);
+            if (m_tracking)
+                m_path.pushMember(names[index]);
             if (seen[index]) {
                 error(rawName - 1, "a member given twice");
                 m_skipped = true;
@@ -241,7 +245,8 @@ private:
                 next = std::max(next, index + 1);
                 read(index, value);
             }
-            m_path.pop();
+            if (m_tracking)
+                m_path.pop();
         }
         for (std::size_t i = 0; i < optionalFrom; ++i) {
             if (!seen[i])
@@ -394,14 +399,17 @@ private:
         if (!hasType(value, od::json_type::array, what))
             return -1;
         std::uint64_t index = 0;
-        m_path.pushIndex(0);
+        if (m_tracking)
+            m_path.pushIndex(0);
         for (auto element : value.get_array()) {
             od::value item = take(element);
-            m_path.setIndex(index);
+            if (m_tracking)
+                m_path.setIndex(index);
             each(item, index);
             ++index;
         }
-        m_path.pop();
+        if (m_tracking)
+            m_path.pop();
         return static_cast<std::int64_t>(index);
     }
 
@@ -417,9 +425,11 @@ private:
             std::string_view const key(rawKey, rawNameLength(rawKey));
             noteText(key);
             od::value pairValue = field.value();
-            m_path.pushMember(key);
+            if (m_tracking)
+                m_path.pushMember(key);
             text(pairValue);
-            m_path.pop();
+            if (m_tracking)
+                m_path.pop();
             ++pairs;
             if (m_facts.keepModel)
                 ++m_facts.metadataKeys[key];
@@ -658,6 +668,7 @@ private:
     std::uint32_t m_graph = 0;
     std::uint64_t m_spacesInTexts = 0;
     bool m_skipped = false;
+    bool m_tracking = true; // the JSON Pointer of each value is kept
     std::vector<std::string_view> m_entryTypes;
     std::vector<std::int32_t> m_entryIds;
     std::vector<Related> m_related;
