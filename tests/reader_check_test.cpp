@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <ByteCounts.h>
 #include <Check.h>
 
 #include <designdescription/DesignDescription.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,4 +206,29 @@ TEST(ReaderCheck, ThePiecesGiveWhatTheWholeGives)
         EXPECT_EQ(pieces.all()[i].column, all.all()[i].column);
     }
     EXPECT_EQ(inPieces.objectIds.size(), 12u);
+}
+
+// The word-at-a-time counts against a byte loop, at every length up to a few
+// words past the sixteen-byte steps and at every byte value.
+TEST(ReaderCheck, ByteCountsAgreeWithAByteLoop)
+{
+    std::mt19937 random(7);
+    for (std::size_t length = 0; length < 5000; length += length < 80 ? 1 : 997) {
+        std::string bytes(length, '\0');
+        for (char &c : bytes)
+            c = static_cast<char>(random() % 4 == 0 ? ' ' : random() % 256);
+        std::uint64_t below = 0, spaces = 0;
+        std::size_t firstEscape = std::string::npos;
+        for (std::size_t i = 0; i < length; ++i) {
+            auto const c = static_cast<unsigned char>(bytes[i]);
+            below += c < 0x21 ? 1 : 0;
+            spaces += c == ' ' ? 1 : 0;
+            if (c == '\\' && firstEscape == std::string::npos)
+                firstEscape = i;
+        }
+        EXPECT_EQ(ddtool::countSpaceOrControl(bytes.data(), bytes.size()), below) << length;
+        ddtool::TextBytes const text = ddtool::scanText(bytes);
+        EXPECT_EQ(text.spaces, spaces) << length;
+        EXPECT_EQ(text.firstEscape, firstEscape) << length;
+    }
 }
