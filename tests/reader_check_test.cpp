@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -231,4 +232,33 @@ TEST(ReaderCheck, ByteCountsAgreeWithAByteLoop)
         EXPECT_EQ(text.spaces, spaces) << length;
         EXPECT_EQ(text.firstEscape, firstEscape) << length;
     }
+}
+
+// A reference entry's members in every order: the out-of-order ones are one
+// error each, and the relationship's target is judged against the ids
+// wherever they stand.
+TEST(ReaderCheck, AnEntrysMembersInAnyOrderAreJudgedOnce)
+{
+    std::string const document = sampleDocument();
+    std::string const entry = R"({"type":"uses","ids":[2],"relationships":[{"id":2,"metadata":{"quantity":"4"}}]})";
+    std::string const members[] = {R"("type":"uses")", R"("ids":[2])",
+                                   R"("relationships":[{"id":2,"metadata":{"quantity":"4"}}])"};
+    std::size_t const at = document.find(entry);
+    ASSERT_NE(at, std::string::npos) << document;
+    int order[] = {0, 1, 2};
+    do {
+        std::string const reordered = "{" + members[order[0]] + "," + members[order[1]] + "," + members[order[2]] + "}";
+        std::string broken = document;
+        broken.replace(at, entry.size(), reordered);
+        ddtool::Findings const findings = check(broken);
+        std::string const what = reordered + ":\n" + listed(findings);
+        std::size_t inversions = 0;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = i + 1; j < 3; ++j)
+                inversions += order[i] > order[j] ? 1 : 0;
+        }
+        EXPECT_EQ(listed(findings).find("not among"), std::string::npos) << what;
+        EXPECT_EQ(findings.errors() == 0, inversions == 0) << what;
+        EXPECT_LE(findings.errors(), 2u) << what;
+    } while (std::next_permutation(order, order + 3));
 }

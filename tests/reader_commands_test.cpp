@@ -11,6 +11,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -175,4 +176,21 @@ TEST(ReaderCommands, DotDrawsObjectsRootsAndReferencesThatGraphvizRenders)
     EXPECT_NE(some.out.find(R"("o2" [label)"), std::string::npos) << some.out;
     EXPECT_EQ(some.out.find(R"("o3" [label)"), std::string::npos) << some.out;
     EXPECT_NE(some.out.find("2 of 3 design objects drawn"), std::string::npos) << some.out;
+}
+
+// Control characters in a member's name, or in the file's, are shown
+// escaped: each finding stays one line, and none reaches the terminal.
+TEST(ReaderCommands, ControlCharactersInPlacesStayEscaped)
+{
+    TempDir dir;
+    fs::path const path = dir / "line\nbreak\x1b[31m.json";
+    std::string document = writeExample(dir / "good.json");
+    std::string const metadata = R"("metadata":{"material":"steel"})";
+    document.replace(document.find(metadata), metadata.size(), R"("metadata":{"a\nb\u001b[31m":1})");
+    std::ofstream(path, std::ios::binary) << document;
+    Result const run = reader("check '" + path.string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("/metadata/a\\u000ab\\u001b[31m: should be a text"), std::string::npos) << run.out;
 }

@@ -610,7 +610,6 @@ private:
                     error(idsAt, "an entry without ids: the library makes one only with its first reference");
             } else {
                 char const *const relationshipsAt = value.current_location().value();
-                std::sort(m_entryIds.begin(), m_entryIds.end());
                 std::int64_t const count =
                     array(value, "an array of relationships", [&](od::value &item, std::uint64_t index) {
                         if (!hasType(item, od::json_type::object, "a relationship, an object"))
@@ -620,15 +619,22 @@ private:
                     });
                 if (count == 0)
                     error(relationshipsAt, "no relationships: the library leaves the member out then");
-                // One relationship per target: the later ones are findings.
-                std::sort(m_related.begin(), m_related.end());
-                for (std::size_t r = 1; r < m_related.size(); ++r) {
-                    if (m_related[r].id == m_related[r - 1].id)
-                        error(m_related[r].offset, m_path.pointer() + "/" + std::to_string(m_related[r].index) + "/id",
-                              "a second relationship for this target: the library keeps one");
-                }
             }
         });
+        // Once both are read, whatever their order: each relationship's
+        // target among the ids, and one relationship per target.
+        std::sort(m_entryIds.begin(), m_entryIds.end());
+        std::sort(m_related.begin(), m_related.end());
+        for (std::size_t r = 0; r < m_related.size(); ++r) {
+            Related const &related = m_related[r];
+            auto const pointer = [&] {
+                return m_path.pointer() + "/relationships/" + std::to_string(related.index) + "/id";
+            };
+            if (!std::binary_search(m_entryIds.begin(), m_entryIds.end(), related.id))
+                error(related.offset, pointer(), "this target is not among the entry's \"ids\"");
+            if (r > 0 && related.id == m_related[r - 1].id)
+                error(related.offset, pointer(), "a second relationship for this target: the library keeps one");
+        }
     }
 
     void readRelationship(od::object relationship, char const *at, std::uint64_t index)
@@ -639,8 +645,6 @@ private:
                 std::uint32_t offset = 0;
                 if (!id(value, target, offset))
                     return;
-                if (!std::binary_search(m_entryIds.begin(), m_entryIds.end(), target))
-                    error(m_base + offset, "this target is not among the entry's \"ids\"");
                 m_related.push_back({target, offset, index});
             } else {
                 char const *const metadataAt = value.current_location().value();

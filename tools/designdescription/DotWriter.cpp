@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "JsonPointer.h"
+#include "Report.h"
 
 #include <algorithm>
 #include <deque>
@@ -14,8 +15,8 @@ namespace ddtool {
 namespace {
 
 // A DOT string, quotes included, that shows the text as it is: quotes and
-// backslashes escaped, line ends as DOT's "\n", other control characters
-// left out.
+// backslashes escaped, line ends as DOT's "\n", tabs as spaces, other
+// control characters left out.
 std::string dotString(std::string_view text)
 {
     std::string out = "\"";
@@ -25,6 +26,8 @@ std::string dotString(std::string_view text)
             out.push_back(c);
         } else if (c == '\n') {
             out += "\\n";
+        } else if (c == '\t') {
+            out.push_back(' ');
         } else if (static_cast<unsigned char>(c) >= 0x20) {
             out.push_back(c);
         }
@@ -163,7 +166,8 @@ void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, st
     if (count < candidates) {
         leftOut = std::to_string(count) + " of " + std::to_string(candidates)
             + " design objects drawn, the roots and their nearest neighbours; " + std::to_string(candidates - count)
-            + " objects and " + std::to_string(edgesAll - edgesDrawn) + " references left out";
+            + (candidates - count == 1 ? " object and " : " objects and ") + std::to_string(edgesAll - edgesDrawn)
+            + (edgesAll - edgesDrawn == 1 ? " reference left out" : " references left out");
         std::fprintf(out, "  label=%s;\n", dotString(leftOut).c_str());
     }
     std::fprintf(out, "}\n");
@@ -177,14 +181,14 @@ int dot(std::string const &file, DrawOptions const &options)
     if (!loadChecked(file, bytes, facts, status))
         return status;
     if (options.oneGraph && options.graph >= facts.graphs.size()) {
-        std::fprintf(stderr, "%s: no graph %llu; the document has %zu\n", file.c_str(),
+        std::fprintf(stderr, "%s: no graph %llu; the document has %zu\n", shownLine(file).c_str(),
                      static_cast<unsigned long long>(options.graph), facts.graphs.size());
         return 2;
     }
     std::string leftOut;
     writeDot(stdout, facts, options, leftOut);
     if (!leftOut.empty())
-        std::fprintf(stderr, "%s: %s; --max-objects=N draws more\n", file.c_str(), leftOut.c_str());
+        std::fprintf(stderr, "%s: %s; --max-objects=N draws more\n", shownLine(file).c_str(), leftOut.c_str());
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "Check.h"
 #include "Commands.h"
 #include "InputFile.h"
+#include "Report.h"
 
 namespace ddtool {
 
@@ -8,15 +9,15 @@ bool loadChecked(std::string const &file, Input &bytes, Facts &facts, int &statu
 {
     std::string problem;
     if (!bytes.read(file, problem)) {
-        std::fprintf(stderr, "%s: cannot be read: %s\n", file.c_str(), problem.c_str());
+        std::fprintf(stderr, "%s: cannot be read: %s\n", shownLine(file).c_str(), problem.c_str());
         status = 2;
         return false;
     }
     facts.keepModel = true;
     Findings const findings = checkDocument(bytes.view(), facts);
     if (findings.errors() != 0) {
-        std::fprintf(stderr, "%s: %zu error%s; `designdescription check %s` tells where\n", file.c_str(),
-                     findings.errors(), findings.errors() == 1 ? "" : "s", file.c_str());
+        std::fprintf(stderr, "%s: %zu error%s; `designdescription check %s` tells where\n", shownLine(file).c_str(),
+                     findings.errors(), findings.errors() == 1 ? "" : "s", shownLine(file).c_str());
         status = 1;
         return false;
     }

@@ -36,6 +36,12 @@ std::string jsonString(std::string_view text)
     return out;
 }
 
+std::string shownLine(std::string_view text)
+{
+    std::string const quoted = jsonString(text);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
 namespace {
 
 char const *severityName(Severity severity)
@@ -54,9 +60,10 @@ void reportFindings(std::FILE *out, Format format, std::string const &file, Find
 {
     for (Finding const &f : findings.all()) {
         if (format == Format::text) {
-            std::fprintf(out, "%s:%llu:%llu: %s: %s: %s\n", file.c_str(), static_cast<unsigned long long>(f.line),
-                         static_cast<unsigned long long>(f.column), severityName(f.severity),
-                         f.pointer.empty() ? "(the document)" : f.pointer.c_str(), f.reason.c_str());
+            std::fprintf(out, "%s:%llu:%llu: %s: %s: %s\n", shownLine(file).c_str(),
+                         static_cast<unsigned long long>(f.line), static_cast<unsigned long long>(f.column),
+                         severityName(f.severity), f.pointer.empty() ? "(the document)" : shownLine(f.pointer).c_str(),
+                         shownLine(f.reason).c_str());
         } else {
             std::fprintf(out,
                          "{\"file\":%s,\"severity\":\"%s\",\"pointer\":%s,\"offset\":%llu,\"line\":%llu,"
@@ -67,7 +74,8 @@ void reportFindings(std::FILE *out, Format format, std::string const &file, Find
         }
     }
     if (format == Format::text) {
-        std::fprintf(out, "%s: %s, %s\n", file.c_str(), counted(findings.errors(), "error", "errors").c_str(),
+        std::fprintf(out, "%s: %s, %s\n", shownLine(file).c_str(),
+                     counted(findings.errors(), "error", "errors").c_str(),
                      counted(findings.notes(), "note", "notes").c_str());
     } else {
         std::fprintf(out, "{\"file\":%s,\"summary\":true,\"errors\":%zu,\"notes\":%zu}\n", jsonString(file).c_str(),
@@ -78,7 +86,7 @@ void reportFindings(std::FILE *out, Format format, std::string const &file, Find
 void reportUnreadable(std::FILE *out, Format format, std::string const &file, std::string const &problem)
 {
     if (format == Format::text)
-        std::fprintf(out, "%s: cannot be read: %s\n", file.c_str(), problem.c_str());
+        std::fprintf(out, "%s: cannot be read: %s\n", shownLine(file).c_str(), problem.c_str());
     else
         std::fprintf(out, "{\"file\":%s,\"unreadable\":%s}\n", jsonString(file).c_str(), jsonString(problem).c_str());
 }

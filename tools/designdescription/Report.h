@@ -15,6 +15,11 @@ enum class Format { text, json };
 // as U+FFFD, so that the line stays JSON whatever the file's name.
 std::string jsonString(std::string_view text);
 
+// A text for a terminal line: control characters escaped as in JSON, so
+// that a file name or a member name cannot break the line or reach the
+// terminal as a command.
+std::string shownLine(std::string_view text);
+
 // Prints the findings of one file and the summary line after them:
 // "FILE:LINE:COLUMN: error: POINTER: reason" and "FILE: N errors, M notes"
 // as text, or one JSON object a line.

@@ -48,7 +48,7 @@ mostUsed(std::map<std::string_view, std::uint64_t> const &counts, std::size_t li
 
 void writeSummary(std::FILE *out, std::string const &file, std::size_t size, Facts const &facts)
 {
-    std::fprintf(out, "%s: %s\n", file.c_str(), counted(size, "byte", "bytes").c_str());
+    std::fprintf(out, "%s: %s\n", shownLine(file).c_str(), counted(size, "byte", "bytes").c_str());
     std::fprintf(out, "description %s, name %s, current version %s\n", shown(facts.descriptionId).c_str(),
                  shown(facts.descriptionName).c_str(), shown(facts.currentVersion).c_str());
     std::uint64_t roots = 0;
