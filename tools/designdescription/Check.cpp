@@ -33,7 +33,7 @@ Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts)
         } else if (read.stopped) {
             findings.add(Severity::error, 0, "", "the fast reader could not read this document");
         }
-        if (scan.whitespace && (!scan.json ? scan.whitespaceOffset < scan.errorOffset : true))
+        if (scan.whitespace && (scan.json || scan.whitespaceOffset < scan.errorOffset))
             findings.add(Severity::error, scan.whitespaceOffset, scan.whitespacePointer,
                          "whitespace between tokens: the library writes none");
     }
