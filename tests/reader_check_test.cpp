@@ -5,6 +5,7 @@
 
 #include <ByteCounts.h>
 #include <Check.h>
+#include <PieceCheck.h>
 
 #include <designdescription/DesignDescription.h>
 #include <designdescription/DesignGraph.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,43 +172,69 @@ TEST(ReaderCheck, TruncatedAndOddFilesAreFindingsAtTheirPlace)
     }
 }
 
-// A document larger than a batch of design objects, in three graphs (one of
-// them empty), with references to objects in no graph: read in pieces it
-// gives the very findings that reading it whole gives.
+// What a reading kept of ids, in the file's order, for comparing readings.
+std::string keptIds(ddtool::Facts facts)
+{
+    std::sort(facts.objectIds.begin(), facts.objectIds.end(),
+              [](auto const &a, auto const &b) { return a.offset < b.offset; });
+    std::sort(facts.idUses.begin(), facts.idUses.end(),
+              [](auto const &a, auto const &b) { return a.offset < b.offset; });
+    std::ostringstream out;
+    for (auto const &id : facts.objectIds)
+        out << "object " << id.id << " @" << id.offset << " " << id.graph << "/" << id.object << "\n";
+    for (auto const &use : facts.idUses)
+        out << "use " << use.id << " @" << use.offset << " " << use.graph << "/" << use.object << "/" << use.entry
+            << "/" << use.index << (use.root ? " root" : "") << "\n";
+    return out.str();
+}
+
+// A document of many batches of design objects, in three graphs (one of
+// them empty), objects small and large, with references to an object in no
+// graph from a root and from an object deep in the last graph: read in
+// pieces by any number of threads, it gives the very findings, and keeps
+// the very ids, that reading it whole gives.
 TEST(ReaderCheck, ThePiecesGiveWhatTheWholeGives)
 {
     dd::DesignDescription description;
     dd::DesignGraph first, empty, last;
     std::vector<std::unique_ptr<dd::DesignObject>> objects;
     dd::DesignObject loose;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 60; ++i) {
         objects.push_back(std::make_unique<dd::DesignObject>());
-        // 12 objects of 1 MiB: three batches.
-        objects.back()->displayName(std::string(std::size_t{1} << 20, static_cast<char>('a' + i)).c_str());
+        // Mostly 100 KiB, some objects past a batch's size alone.
+        std::size_t const size = i % 7 == 3 ? std::size_t{3} << 19 : std::size_t{100} << 10;
+        objects.back()->displayName(std::string(size, static_cast<char>('a' + i % 26)).c_str());
         if (i > 0)
             objects[static_cast<std::size_t>(i) - 1]->reference(*objects.back());
-        (i < 6 ? first : last).designObject(*objects.back());
+        (i < 25 ? first : last).designObject(*objects.back());
     }
-    objects.back()->reference(loose).addReferenceMetadata(loose, "k", "v");
+    objects[47]->reference(loose).addReferenceMetadata(loose, "k", "v");
     first.rootDesignObject(*objects.front()).rootDesignObject(loose);
     description.designGraph(first).designGraph(empty).designGraph(last);
     std::string const document = write(description);
     simdjson::padded_string const padded(document);
 
-    ddtool::Facts inPieces;
-    ddtool::Findings const pieces = ddtool::checkDocument(padded, inPieces);
     ddtool::Facts whole;
     whole.keepModel = true; // reads the document whole
     ddtool::Findings const all = ddtool::checkDocument(padded, whole);
-    EXPECT_EQ(listed(pieces), listed(all));
     // The root and the reference that name the loose object.
-    ASSERT_EQ(pieces.all().size(), 2u) << listed(pieces);
     ASSERT_EQ(all.all().size(), 2u) << listed(all);
-    for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(pieces.all()[i].offset, all.all()[i].offset);
-        EXPECT_EQ(pieces.all()[i].column, all.all()[i].column);
+    EXPECT_NE(all.all()[1].pointer.find("/designGraphs/2/designObjects/22/references/0/ids/1"), std::string::npos)
+        << listed(all);
+    EXPECT_EQ(whole.objectIds.size(), 60u);
+    for (unsigned jobs : {1u, 3u, 8u}) {
+        ddtool::Facts inPieces;
+        ddtool::Findings pieces;
+        ASSERT_TRUE(ddtool::checkInPieces(padded, pieces, inPieces, jobs)) << jobs << " threads";
+        pieces.finish(padded.data(), padded.size());
+        EXPECT_EQ(listed(pieces), listed(all)) << jobs << " threads";
+        ASSERT_EQ(pieces.all().size(), all.all().size()) << jobs << " threads";
+        for (std::size_t i = 0; i < all.all().size(); ++i) {
+            EXPECT_EQ(pieces.all()[i].offset, all.all()[i].offset);
+            EXPECT_EQ(pieces.all()[i].column, all.all()[i].column);
+        }
+        EXPECT_EQ(keptIds(inPieces), keptIds(whole)) << jobs << " threads";
     }
-    EXPECT_EQ(inPieces.objectIds.size(), 12u);
 }
 
 // The word-at-a-time counts against a byte loop, at every length up to a few

@@ -83,6 +83,8 @@ TEST(ReaderCommands, ExitStatusesSayCleanFoundOrUnreadable)
         {"standard input", "check - <'" + good.string() + "'", 0, "-: 0 errors, 0 notes"},
         {"no command", "", 2, "Usage:"},
         {"an unknown option", "check --colour '" + good.string() + "'", 2, "unknown option"},
+        {"threads chosen", "check --jobs=3 '" + good.string() + "'", 0, "0 errors, 0 notes"},
+        {"no threads", "check --jobs=0 '" + good.string() + "'", 2, "--jobs takes a number"},
         {"help", "--help", 0, "Exit status:"},
         {"show of a broken document", "show '" + (dir / "broken.json").string() + "'", 1, "check"},
         {"dot of a graph that is not there", "dot --graph=3 '" + good.string() + "'", 2, "no graph 3"},

@@ -7,13 +7,13 @@
 
 namespace ddtool {
 
-Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts)
+Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts, unsigned jobs)
 {
     // The summary and the drawing keep texts of the file's, which a piece's
     // copy would not give them.
     if (!facts.keepModel) {
         Findings pieces;
-        if (checkInPieces(bytes, pieces, facts)) {
+        if (checkInPieces(bytes, pieces, facts, jobs)) {
             pieces.finish(bytes.data(), bytes.length());
             return pieces;
         }

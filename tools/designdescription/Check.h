@@ -10,7 +10,9 @@ namespace ddtool {
 
 // Every way the bytes depart from what the library writes, in the order of
 // the file; `facts` holds what was read, complete only without errors.
-Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts);
+// A document of the library's layout is read by up to `jobs` threads; the
+// findings do not depend on how many.
+Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts, unsigned jobs = 1);
 
 } // namespace ddtool
 

@@ -623,8 +623,11 @@ private:
         });
         // Once both are read, whatever their order: each relationship's
         // target among the ids, and one relationship per target.
-        std::sort(m_entryIds.begin(), m_entryIds.end());
-        std::sort(m_related.begin(), m_related.end());
+        // Sorted as written unless the host added them out of order.
+        if (!std::is_sorted(m_entryIds.begin(), m_entryIds.end()))
+            std::sort(m_entryIds.begin(), m_entryIds.end());
+        if (!std::is_sorted(m_related.begin(), m_related.end()))
+            std::sort(m_related.begin(), m_related.end());
         for (std::size_t r = 0; r < m_related.size(); ++r) {
             Related const &related = m_related[r];
             auto const pointer = [&] {

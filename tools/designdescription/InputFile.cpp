@@ -44,7 +44,9 @@ Input::~Input()
 
 // The file mapped over the start of a zeroed anonymous mapping one padding
 // larger, so that the bytes past the file's end read as zero wherever its
-// last page ends.
+// last page ends. The pages come in as they are first read, by the threads
+// that read them, where populating the mapping would fault them all in
+// here, on one thread.
 bool Input::map(int fd, std::size_t size)
 {
     auto const page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -52,7 +54,7 @@ bool Input::map(int fd, std::size_t size)
     void *const region = ::mmap(nullptr, total, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (region == MAP_FAILED)
         return false;
-    if (size != 0 && ::mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) {
+    if (size != 0 && ::mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
         ::munmap(region, total);
         return false;
     }

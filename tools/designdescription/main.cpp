@@ -6,16 +6,18 @@
 #include "InputFile.h"
 #include "Report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 void usage(std::FILE *out)
 {
-    std::fputs("Usage: designdescription check [--format=text|json] FILE...\n"
+    std::fputs("Usage: designdescription check [--format=text|json] [--jobs=N] FILE...\n"
                "       designdescription show FILE\n"
                "       designdescription dot FILE [--graph=N] [--max-objects=N]\n"
                "       designdescription --help | --version\n"
@@ -24,7 +26,9 @@ void usage(std::FILE *out)
                "\n"
                "  check  reports every way each file departs from what the library writes,\n"
                "         each at its JSON Pointer, and a summary line for each file;\n"
-               "         --format=json prints one JSON object a line instead\n"
+               "         --format=json prints one JSON object a line instead;\n"
+               "         --jobs=N reads with N threads (default: one a processor, at\n"
+               "         most 8)\n"
                "  show   prints a short summary: graphs, objects, roots, references by type,\n"
                "         relationships, the metadata keys most used, the size\n"
                "  dot    prints the design graphs as Graphviz DOT, one cluster per graph;\n"
@@ -68,7 +72,15 @@ int wrongUsage(char const *problem)
     return 2;
 }
 
-int check(std::vector<std::string> const &files, ddtool::Format format)
+// One thread a processor, up to where memory bandwidth and not the
+// processors sets the pace.
+unsigned defaultJobs()
+{
+    unsigned const processors = std::thread::hardware_concurrency();
+    return std::max(1u, std::min(processors, 8u));
+}
+
+int check(std::vector<std::string> const &files, ddtool::Format format, unsigned jobs)
 {
     int status = 0;
     for (std::string const &file : files) {
@@ -80,7 +92,7 @@ int check(std::vector<std::string> const &files, ddtool::Format format)
             continue;
         }
         ddtool::Facts facts;
-        ddtool::Findings const findings = ddtool::checkDocument(bytes.view(), facts);
+        ddtool::Findings const findings = ddtool::checkDocument(bytes.view(), facts, jobs);
         ddtool::reportFindings(stdout, format, file, findings);
         if (findings.errors() != 0 && status == 0)
             status = 1;
@@ -105,6 +117,7 @@ int main(int argc, char **argv)
     }
     ddtool::Format format = ddtool::Format::text;
     ddtool::DrawOptions draw;
+    unsigned jobs = defaultJobs();
     std::vector<std::string> files;
     bool optionsEnd = false;
     for (int i = 2; i < argc; ++i) {
@@ -118,6 +131,11 @@ int main(int argc, char **argv)
             format = ddtool::Format::text;
         } else if (command == "check" && std::strcmp(arg, "--format=json") == 0) {
             format = ddtool::Format::json;
+        } else if (command == "check" && startsWith(arg, "--jobs=", value)) {
+            std::uint64_t count = 0;
+            if (!parseCount(value, count) || count == 0 || count > 1024)
+                return wrongUsage("--jobs takes a number from 1 to 1024");
+            jobs = static_cast<unsigned>(count);
         } else if (command == "dot" && startsWith(arg, "--graph=", value)) {
             if (!parseCount(value, draw.graph))
                 return wrongUsage("--graph takes a number");
@@ -135,7 +153,7 @@ int main(int argc, char **argv)
     if (command == "check") {
         if (files.empty())
             return wrongUsage("check needs at least one file");
-        return check(files, format);
+        return check(files, format, jobs);
     }
     if (command == "show" || command == "dot") {
         if (files.size() != 1)
