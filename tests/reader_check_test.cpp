@@ -18,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dd = velmarin::quillmesh::designdescription;
@@ -234,6 +235,107 @@ TEST(ReaderCheck, ThePiecesGiveWhatTheWholeGives)
             EXPECT_EQ(pieces.all()[i].column, all.all()[i].column);
         }
         EXPECT_EQ(keptIds(inPieces), keptIds(whole)) << jobs << " threads";
+    }
+}
+
+// A design object with runs of relationships far longer than a batch (of
+// the small pieces taken here), in two entries, one of them cut in two by
+// relationship metadata with a "type" key: the runs' middles are read
+// apart, and what stands in them is judged as reading the object whole
+// judges it: a departure among them makes the pieces give way to the whole.
+TEST(ReaderCheck, LongRunsOfRelationshipsReadApartAreJudgedAsAWhole)
+{
+    dd::DesignDescription description;
+    dd::DesignGraph graph;
+    dd::DesignObject hub;
+    std::vector<std::unique_ptr<dd::DesignObject>> parts;
+    graph.designObject(hub).rootDesignObject(hub);
+    for (int i = 0; i < 3000; ++i) {
+        parts.push_back(std::make_unique<dd::DesignObject>());
+        std::string const id = std::to_string(i + 2);
+        hub.reference(*parts.back()).addReferenceMetadata(*parts.back(), "quantity", id.c_str());
+        if (i < 2000)
+            hub.reference("uses", *parts.back())
+                .addReferenceMetadata("uses", *parts.back(), i == 1000 ? "type" : "count", id.c_str());
+        graph.designObject(*parts.back());
+    }
+    description.designGraph(graph);
+    std::string const document = write(description);
+    ddtool::PieceSizes const sizes{4096, 16384};
+
+    // Ids go on from those of objects made before; the hub's is the first.
+    std::size_t const firstId = document.find(R"("designObjects":[{"id":)") + 23;
+    int const hubId = std::stoi(document.substr(firstId, 12));
+    // The id of the n-th object made here, the hub being the first; n is
+    // also the text of the part's relationship metadata.
+    auto const id = [&](int n) { return std::to_string(hubId + n - 1); };
+    auto const relationship = [&](int n, char const *key) {
+        return R"({"id":)" + id(n) + R"(,"metadata":{")" + key + R"(":")" + std::to_string(n) + R"("}})";
+    };
+    auto const start = [&](int n, char const *key) { return R"({"id":)" + id(n) + R"(,"metadata":{")" + key + "\""; };
+    using Edits = std::vector<std::pair<std::string, std::string>>; // the first of each replaced
+    struct Case {
+        char const *what;
+        Edits edits;
+        char const *says; // in the whole reading's findings; "" when clean
+    };
+    Case const cases[] = {
+        {"as written", {}, ""},
+        {"two targets out of order",
+         {{relationship(1500, "quantity") + "," + relationship(1501, "quantity"),
+           relationship(1501, "quantity") + "," + relationship(1500, "quantity")}},
+         ""},
+        {"a target not among the ids",
+         {{start(1500, "quantity"), R"({"id":2000000000,"metadata":{"quantity")"}},
+         "not among the entry's"},
+        {"two for one target in the middle",
+         {{start(1500, "quantity"), start(1501, "quantity")}},
+         "a second relationship"},
+        {"two for one target that the ids give twice",
+         {{"," + id(1500) + "," + id(1501) + ",", "," + id(1501) + "," + id(1501) + ","},
+          {start(1500, "quantity"), start(1501, "quantity")}},
+         "a second relationship"},
+        {"one in the middle for the first's target",
+         {{start(1700, "quantity"), start(2, "quantity")}},
+         "a second relationship"},
+        {"two for one target in the two halves of a run",
+         {{start(500, "count"), start(1800, "count")}},
+         "a second relationship"},
+        {"metadata that is no text",
+         {{relationship(1500, "quantity"), R"({"id":)" + id(1500) + R"(,"metadata":{"quantity":1}})"}},
+         "should be a text"},
+        {"not JSON in the middle",
+         {{relationship(1500, "quantity"), R"({"id":)" + id(1500) + R"(,"metadata":{"quantity":"1"}])"}},
+         "should stand"},
+    };
+    for (Case const &c : cases) {
+        std::string bytes = document;
+        for (auto const &[from, to] : c.edits) {
+            std::size_t const at = bytes.find(from);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            bytes.replace(at, from.size(), to);
+        }
+        simdjson::padded_string const padded(bytes);
+        ddtool::Facts whole;
+        whole.keepModel = true; // reads the document whole
+        ddtool::Findings const all = ddtool::checkDocument(padded, whole);
+        ddtool::Facts inPieces;
+        ddtool::Findings pieces;
+        ddtool::PieceCounts counts;
+        bool const read = ddtool::checkInPieces(padded, pieces, inPieces, 4, sizes, &counts);
+        pieces.finish(padded.data(), padded.size());
+        // Three runs, each of several chunks.
+        EXPECT_GE(counts.chunks, 9u) << c.what;
+        if (*c.says == '\0') {
+            EXPECT_EQ(all.all().size(), 0u) << c.what << ":\n" << listed(all);
+            EXPECT_TRUE(read) << c.what;
+            EXPECT_EQ(listed(pieces), listed(all)) << c.what;
+            EXPECT_EQ(inPieces.relationships, 5000u) << c.what;
+            EXPECT_EQ(inPieces.metadataPairs, 5000u) << c.what;
+        } else {
+            EXPECT_NE(listed(all).find(c.says), std::string::npos) << c.what << ":\n" << listed(all);
+            EXPECT_FALSE(read) << c.what << ":\n" << listed(pieces);
+        }
     }
 }
 

@@ -169,6 +169,28 @@ public:
         });
     }
 
+    // The bytes are a JSON array of relationships of one entry.
+    ReadResult runRelationships(std::vector<std::int32_t> &targets)
+    {
+        m_tracking = false;
+        return guarded([&](od::document &document, ReadResult &) {
+            std::uint64_t index = 0;
+            for (auto element : document.get_array()) {
+                od::value item = take(element);
+                if (!hasType(item, od::json_type::object, "a relationship, an object"))
+                    return false;
+                char const *const at = item.current_location().value();
+                readRelationship(item.get_object(), at, index++);
+            }
+            targets.reserve(m_related.size());
+            for (Related const &related : m_related)
+                targets.push_back(related.id);
+            return true;
+        });
+    }
+
+    void splitEntries(std::vector<SplitEntry> *splits) { m_splits = splits; }
+
 private:
     // Parses the bytes and lets `read` walk the document; false from it
     // means the walk went no further.
@@ -578,8 +600,19 @@ private:
         }
     }
 
+    // The split whose kept last relationship starts at `offset`, if any,
+    // to `found`.
+    void splitAt(std::uint64_t offset, std::vector<std::size_t> &found)
+    {
+        for (std::size_t i = 0; i < m_splits->size(); ++i) {
+            if ((*m_splits)[i].keptLast == offset)
+                found.push_back(i);
+        }
+    }
+
     void readEntry(od::object entry, char const *at, std::uint32_t object, std::uint32_t entryIndex)
     {
+        std::vector<std::size_t> splits;
         std::string_view type;
         m_entryIds.clear();
         m_related.clear();
@@ -615,6 +648,8 @@ private:
                         if (!hasType(item, od::json_type::object, "a relationship, an object"))
                             return;
                         char const *const relationshipAt = item.current_location().value();
+                        if (m_splits != nullptr)
+                            splitAt(offsetOf(relationshipAt), splits);
                         readRelationship(item.get_object(), relationshipAt, index);
                     });
                 if (count == 0)
@@ -637,6 +672,18 @@ private:
                 error(related.offset, pointer(), "this target is not among the entry's \"ids\"");
             if (r > 0 && related.id == m_related[r - 1].id)
                 error(related.offset, pointer(), "a second relationship for this target: the library keeps one");
+        }
+        if (!splits.empty()) {
+            // The rest of its relationships are judged against these.
+            SplitEntry &first = (*m_splits)[splits.front()];
+            first.ids = m_entryIds;
+            first.related.clear();
+            for (Related const &related : m_related)
+                first.related.push_back(related.id);
+            for (std::size_t split : splits) {
+                (*m_splits)[split].seen = true;
+                (*m_splits)[split].first = splits.front();
+            }
         }
     }
 
@@ -676,6 +723,7 @@ private:
     std::uint64_t m_spacesInTexts = 0;
     bool m_skipped = false;
     bool m_tracking = true; // the JSON Pointer of each value is kept
+    std::vector<SplitEntry> *m_splits = nullptr;
     std::vector<std::string_view> m_entryTypes;
     std::vector<std::int32_t> m_entryIds;
     std::vector<Related> m_related;
@@ -690,9 +738,17 @@ ReadResult readDocument(simdjson::padded_string_view bytes, Findings &findings, 
 }
 
 ReadResult readObjects(simdjson::ondemand::parser &parser, simdjson::padded_string_view bytes, std::uint32_t graph,
-                       std::uint32_t first, Findings &findings, Facts &facts)
+                       std::uint32_t first, Findings &findings, Facts &facts, std::vector<SplitEntry> *splits)
 {
-    return Reader(bytes, findings, facts, parser).runObjects(graph, first);
+    Reader reader(bytes, findings, facts, parser);
+    reader.splitEntries(splits);
+    return reader.runObjects(graph, first);
+}
+
+ReadResult readRelationships(simdjson::ondemand::parser &parser, simdjson::padded_string_view bytes,
+                             std::vector<std::int32_t> &targets, Findings &findings, Facts &facts)
+{
+    return Reader(bytes, findings, facts, parser).runRelationships(targets);
 }
 
 } // namespace ddtool

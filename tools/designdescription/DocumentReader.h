@@ -7,6 +7,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace ddtool {
 
@@ -31,12 +32,33 @@ struct ReadResult {
 // ids that name no object) are left to the facts it keeps.
 ReadResult readDocument(simdjson::padded_string_view bytes, Findings &findings, Facts &facts);
 
+// A reference entry whose relationships are read apart from its object,
+// but for the first and the last, which stay to mark the place.
+struct SplitEntry {
+    // Where the last relationship starts in the bytes of readObjects.
+    std::uint64_t keptLast = 0;
+    // Filled in by readObjects once it has read the entry: its ids and the
+    // targets of the relationships it read, both sorted, in the first split
+    // of the entry, which the others name.
+    bool seen = false;
+    std::size_t first = 0;
+    std::vector<std::int32_t> ids;
+    std::vector<std::int32_t> related;
+};
+
 // The same for bytes that are a JSON array of the design objects of one
 // graph, `first` being the index of the first in the graph's
 // "designObjects"; offsets are the bytes' own. The parser is kept from one
-// call to the next, with its memory.
+// call to the next, with its memory. `splits`, when given, names the
+// entries whose relationships are read apart.
 ReadResult readObjects(simdjson::ondemand::parser &parser, simdjson::padded_string_view bytes, std::uint32_t graph,
-                       std::uint32_t first, Findings &findings, Facts &facts);
+                       std::uint32_t first, Findings &findings, Facts &facts,
+                       std::vector<SplitEntry> *splits = nullptr);
+
+// The same for bytes that are a JSON array of relationships of one entry;
+// their targets go to `targets`, in order.
+ReadResult readRelationships(simdjson::ondemand::parser &parser, simdjson::padded_string_view bytes,
+                             std::vector<std::int32_t> &targets, Findings &findings, Facts &facts);
 
 } // namespace ddtool
 

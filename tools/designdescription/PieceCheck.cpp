@@ -1,10 +1,12 @@
 #include "PieceCheck.h"
 
 #include "DocumentReader.h"
+#include "Needles.h"
 #include "Parallel.h"
 #include "ReferenceCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,10 @@ constexpr std::string_view arrayStart = R"("designObjects":[)";
 constexpr std::string_view nextGraph = R"(]},{"creationDate":")";
 constexpr std::string_view nextObject = R"(},{"id":)";
 constexpr std::string_view documentEnd = "]}]}}";
-constexpr std::size_t batchBytes = std::size_t{1} << 20;
+constexpr std::string_view versionMember = R"(,"version":)";
+// Where a reference entry starts, or a relationship's metadata that holds a
+// "type": each ends a run of relationships that may be split.
+constexpr std::string_view entryStart = R"({"type":")";
 
 // A design object's start, past `{"id":`: an integer, then "version"
 // (a relationship has "metadata" there).
@@ -32,23 +37,15 @@ bool objectFollows(std::string_view text, std::size_t at)
     std::size_t const digits = i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9')
         ++i;
-    return i != digits && text.compare(i, 11, R"(,"version":)") == 0;
+    return i != digits && text.compare(i, versionMember.size(), versionMember) == 0;
 }
 
-// The bytes of one graph's "designObjects" between its brackets.
+// A range of the file's bytes: one graph's "designObjects" between its
+// brackets, or a run of relationships read apart.
 struct Cut {
     std::size_t begin;
     std::size_t end;
 };
-
-// A batch's offsets, from its copy's to the file's.
-void shiftOffsets(Facts &facts, std::int64_t shift)
-{
-    for (Facts::ObjectId &id : facts.objectIds)
-        id.offset = static_cast<std::uint32_t>(id.offset + shift);
-    for (Facts::IdUse &use : facts.idUses)
-        use.offset = static_cast<std::uint32_t>(use.offset + shift);
-}
 
 // Where `needle` next stands in `text` from `from`, or npos. memmem skips
 // ahead by the needle's bytes, where a search by its first byte would stop
@@ -60,6 +57,27 @@ std::size_t find(std::string_view text, std::string_view needle, std::size_t fro
     void const *const at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
     return at == nullptr ? std::string_view::npos
                          : static_cast<std::size_t>(static_cast<char const *>(at) - text.data());
+}
+
+// Where the first design object boundary `},{"id":` stands in
+// [from, limit), or npos. It is found by the object's "version", which
+// stands nowhere else, so that a long run of relationships, which begin
+// with `{"id":` too, is passed over without a stop at each.
+std::size_t nextObjectAt(std::string_view text, std::size_t from, std::size_t limit)
+{
+    for (std::size_t at = find(text, versionMember, from); at != std::string_view::npos && at < limit;
+         at = find(text, versionMember, at + 1)) {
+        std::size_t digits = at;
+        while (digits > from && text[digits - 1] >= '0' && text[digits - 1] <= '9')
+            --digits;
+        std::size_t const id = digits > from && text[digits - 1] == '-' ? digits - 1 : digits;
+        if (digits == at || id < from + nextObject.size())
+            continue;
+        std::size_t const boundary = id - nextObject.size();
+        if (text.compare(boundary, nextObject.size(), nextObject) == 0)
+            return boundary;
+    }
+    return std::string_view::npos;
 }
 
 bool clean(ReadResult const &read, Findings const &findings)
@@ -74,68 +92,82 @@ struct Batch {
     std::uint32_t graph;
     std::size_t begin;
     std::size_t end;
+    // Runs of relationships left out of the batch's copy, in order, each
+    // from the comma after an entry's first relationship to the comma
+    // before its last: they are read apart as chunks.
+    std::vector<Cut> removed;
+    std::vector<SplitEntry> splits; // one a removed run
     Facts facts;
     std::uint32_t objects = 0;
 };
 
-// Copies a batch, wrapped in brackets, into a buffer of the reader's and
-// reads it; false when it has anything to say.
-bool readBatch(std::string_view text, Batch &batch, simdjson::ondemand::parser &parser, simdjson::padded_string &buffer)
+// A part of a removed run: relationships between two commas.
+struct Chunk {
+    std::size_t batch;
+    std::size_t split;
+    std::size_t begin;
+    std::size_t end;
+    std::vector<std::int32_t> targets;
+    Facts facts;
+};
+
+// A file offset's place in a batch's copy, which starts with a bracket and
+// leaves the removed runs out; none may stand inside one.
+std::uint64_t copyOffset(Batch const &batch, std::size_t offset)
 {
-    std::size_t const length = batch.end - batch.begin;
-    if (buffer.size() < length + 2)
-        buffer = simdjson::padded_string(length + 2 + batchBytes / 4);
-    char *const into = buffer.data();
-    into[0] = '[';
-    std::memcpy(into + 1, text.data() + batch.begin, length);
-    into[length + 1] = ']';
-    // A padded string holds its padding past its size.
-    simdjson::padded_string_view const view(into, length + 2, buffer.size() + simdjson::SIMDJSON_PADDING);
-    Findings findings;
-    ReadResult const read = readObjects(parser, view, batch.graph, 0, findings, batch.facts);
-    if (!clean(read, findings))
-        return false;
-    shiftOffsets(batch.facts, static_cast<std::int64_t>(batch.begin) - 1);
-    batch.objects = read.objects;
-    return true;
+    std::uint64_t at = 1 + offset - batch.begin;
+    for (Cut const &run : batch.removed) {
+        if (run.end <= offset)
+            at -= run.end - run.begin;
+    }
+    return at;
 }
 
-// Every batch read, by `jobs` threads with a parser each; false when one
-// had anything to say.
-bool readBatches(std::string_view text, std::vector<Batch> &batches, unsigned jobs)
+// A batch's offsets, from its copy's to the file's.
+void shiftBack(Batch &batch)
 {
-    struct Reader {
-        simdjson::ondemand::parser parser;
-        simdjson::padded_string buffer;
+    auto const back = [&](std::uint32_t &offset) {
+        std::uint64_t file = offset + batch.begin - 1;
+        for (Cut const &run : batch.removed) {
+            if (run.begin <= file)
+                file += run.end - run.begin;
+        }
+        offset = static_cast<std::uint32_t>(file);
     };
-    std::vector<Reader> readers(std::min<std::size_t>(jobs, std::max<std::size_t>(1, batches.size())));
-    return forEachItem(static_cast<unsigned>(readers.size()), batches.size(), [&](std::size_t worker, std::size_t i) {
-        return readBatch(text, batches[i], readers[worker].parser, readers[worker].buffer);
-    });
+    for (Facts::ObjectId &id : batch.facts.objectIds)
+        back(id.offset);
+    for (Facts::IdUse &use : batch.facts.idUses)
+        back(use.offset);
 }
 
-// Where `needle` stands in `text`, in order: the text searched in parts by
-// up to `jobs` threads, each part's search running on past its end by the
-// needle's length less a byte.
-std::vector<std::size_t> findAll(std::string_view text, std::string_view needle, unsigned jobs)
+// Where `needle` starts in [begin, end) of `text`, in order, sorted by
+// `kind(at)` into two lists (0 and 1): the range searched in parts by up
+// to `jobs` threads.
+template <typename Kind>
+std::array<std::vector<std::size_t>, 2> findAll(std::string_view text, std::size_t begin, std::size_t end,
+                                                std::string_view needle, unsigned jobs, Kind kind)
 {
-    constexpr std::size_t leastPart = std::size_t{16} << 20;
-    unsigned const parts = threadsFor(jobs, text.size(), leastPart);
-    std::size_t const part = text.size() / parts + 1;
-    std::vector<std::vector<std::size_t>> found(parts);
+    constexpr std::size_t leastPart = std::size_t{4} << 20;
+    unsigned const parts = threadsFor(jobs, end - begin, leastPart);
+    std::size_t const part = (end - begin) / parts + 1;
+    std::vector<std::array<std::vector<std::size_t>, 2>> found(parts);
     forEachItem(parts, parts, [&](std::size_t, std::size_t i) {
-        std::size_t const begin = i * part;
-        std::size_t const end = std::min(text.size(), begin + part);
-        std::string_view const searched = text.substr(0, std::min(text.size(), end + needle.size() - 1));
-        for (std::size_t at = find(searched, needle, begin); at != std::string_view::npos && at < end;
-             at = find(searched, needle, at + 1))
-            found[i].push_back(at);
+        std::size_t const from = begin + i * part;
+        std::size_t const to = std::min(end, from + part);
+        forEachPlace(text, from, to, needle, [&](std::size_t at) { found[i][kind(at) ? 1 : 0].push_back(at); });
         return true;
     });
-    std::vector<std::size_t> all;
-    for (std::vector<std::size_t> const &some : found)
-        all.insert(all.end(), some.begin(), some.end());
+    std::array<std::vector<std::size_t>, 2> all;
+    for (std::size_t k = 0; k < 2; ++k) {
+        for (auto const &some : found)
+            all[k].insert(all[k].end(), some[k].begin(), some[k].end());
+    }
     return all;
+}
+
+std::vector<std::size_t> findAll(std::string_view text, std::string_view needle, unsigned jobs)
+{
+    return findAll(text, 0, text.size(), needle, jobs, [](std::size_t) { return false; })[0];
 }
 
 // The first of `positions` at or after `from`, or npos.
@@ -179,9 +211,171 @@ void joinBatches(std::vector<Batch> &batches, Facts &facts)
     }
 }
 
+// Where the layout's markers stand in a batch: `},{"id":` before a design
+// object and between two relationships (its comma then), and the start of
+// each reference entry (or of metadata with a "type").
+struct Markers {
+    std::vector<std::size_t> objects;
+    std::vector<std::size_t> relationshipCommas;
+    std::vector<std::size_t> entries;
+};
+
+Markers markersOf(std::string_view text, Batch const &batch, unsigned jobs)
+{
+    Markers markers;
+    auto found = findAll(text, batch.begin, batch.end, nextObject, jobs,
+                         [&](std::size_t at) { return !objectFollows(text, at + nextObject.size()); });
+    markers.objects = std::move(found[0]);
+    markers.relationshipCommas = std::move(found[1]);
+    for (std::size_t &at : markers.relationshipCommas)
+        ++at;
+    markers.entries = findAll(text, batch.begin, batch.end, entryStart, jobs, [](std::size_t) { return false; })[0];
+    return markers;
+}
+
+// Plans a large batch's removed runs and their chunks: each run of
+// relationships with no entry or object starting among them, longer than a
+// chunk, loses all but its first and last relationship.
+void planSplits(std::string_view text, std::size_t index, Batch &batch, std::vector<Chunk> &chunks,
+                PieceSizes const &sizes, unsigned jobs)
+{
+    Markers const markers = markersOf(text, batch, jobs);
+    std::vector<std::size_t> const &commas = markers.relationshipCommas;
+    std::vector<std::size_t> bounds = markers.entries;
+    bounds.insert(bounds.end(), markers.objects.begin(), markers.objects.end());
+    std::sort(bounds.begin(), bounds.end());
+    bounds.push_back(batch.end);
+    std::size_t c = 0;
+    for (std::size_t bound : bounds) {
+        // The commas before this bound and after the one before it.
+        std::size_t const first = c;
+        while (c < commas.size() && commas[c] < bound)
+            ++c;
+        if (c - first < 3 || commas[c - 1] - commas[first] < sizes.batch)
+            continue;
+        Cut const run{commas[first], commas[c - 1]};
+        std::size_t const split = batch.splits.size();
+        batch.removed.push_back(run);
+        batch.splits.emplace_back();
+        // The run's relationships from the second to the one before the
+        // last, in chunks cut at commas.
+        std::size_t from = first;
+        while (from < c - 1) {
+            std::size_t to = from + 1;
+            while (to < c - 1 && commas[to] - commas[from] < sizes.batch)
+                ++to;
+            chunks.push_back({index, split, commas[from] + 1, commas[to], {}, Facts()});
+            from = to;
+        }
+    }
+    for (std::size_t i = 0; i < batch.splits.size(); ++i)
+        batch.splits[i].keptLast = copyOffset(batch, batch.removed[i].end) + 1;
+}
+
+// The bytes of [begin, end) but the removed runs, wrapped in brackets, in a
+// buffer of the reader's; a view of them, padded.
+simdjson::padded_string_view bracketed(std::string_view text, std::size_t begin, std::size_t end,
+                                       std::vector<Cut> const &removed, simdjson::padded_string &buffer)
+{
+    std::size_t length = end - begin;
+    for (Cut const &run : removed)
+        length -= run.end - run.begin;
+    if (buffer.size() < length + 2)
+        buffer = simdjson::padded_string(length + 2 + length / 4);
+    char *into = buffer.data();
+    *into++ = '[';
+    std::size_t from = begin;
+    for (Cut const &run : removed) {
+        std::memcpy(into, text.data() + from, run.begin - from);
+        into += run.begin - from;
+        from = run.end;
+    }
+    std::memcpy(into, text.data() + from, end - from);
+    into[end - from] = ']';
+    // A padded string holds its padding past its size.
+    return simdjson::padded_string_view(buffer.data(), length + 2, buffer.size() + simdjson::SIMDJSON_PADDING);
+}
+
+// Reads a batch's copy; false when it has anything to say.
+bool readBatch(std::string_view text, Batch &batch, simdjson::ondemand::parser &parser, simdjson::padded_string &buffer)
+{
+    simdjson::padded_string_view const view = bracketed(text, batch.begin, batch.end, batch.removed, buffer);
+    Findings findings;
+    ReadResult const read = readObjects(parser, view, batch.graph, 0, findings, batch.facts,
+                                        batch.splits.empty() ? nullptr : &batch.splits);
+    if (!clean(read, findings))
+        return false;
+    shiftBack(batch);
+    batch.objects = read.objects;
+    return true;
+}
+
+bool readChunk(std::string_view text, Chunk &chunk, simdjson::ondemand::parser &parser, simdjson::padded_string &buffer)
+{
+    simdjson::padded_string_view const view = bracketed(text, chunk.begin, chunk.end, {}, buffer);
+    Findings findings;
+    return clean(readRelationships(parser, view, chunk.targets, findings, chunk.facts), findings);
+}
+
+// Every batch and chunk read, by `jobs` threads with a parser each; false
+// when one had anything to say.
+bool readPieces(std::string_view text, std::vector<Batch> &batches, std::vector<Chunk> &chunks, unsigned jobs)
+{
+    struct Reader {
+        simdjson::ondemand::parser parser;
+        simdjson::padded_string buffer;
+    };
+    std::size_t const pieces = batches.size() + chunks.size();
+    std::vector<Reader> readers(std::min<std::size_t>(jobs, std::max<std::size_t>(1, pieces)));
+    return forEachItem(static_cast<unsigned>(readers.size()), pieces, [&](std::size_t worker, std::size_t i) {
+        Reader &reader = readers[worker];
+        return i < batches.size() ? readBatch(text, batches[i], reader.parser, reader.buffer)
+                                  : readChunk(text, chunks[i - batches.size()], reader.parser, reader.buffer);
+    });
+}
+
+// A split entry's relationships read apart, judged as its reading judged
+// the ones it kept: each target among the entry's ids, one relationship a
+// target. False when one is not, for the whole reading to say where.
+bool judgeSplits(std::vector<Batch> &batches, std::vector<Chunk> &chunks)
+{
+    std::size_t c = 0;
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        Batch &batch = batches[b];
+        std::vector<SplitEntry> const &splits = batch.splits;
+        for (std::size_t s = 0; s < splits.size();) {
+            // The splits of one entry, which stand one after another.
+            std::size_t const first = s;
+            std::vector<std::int32_t> targets;
+            for (; s < splits.size() && splits[s].seen && splits[s].first == first; ++s) {
+                for (; c < chunks.size() && chunks[c].batch == b && chunks[c].split == s; ++c) {
+                    targets.insert(targets.end(), chunks[c].targets.begin(), chunks[c].targets.end());
+                    batch.facts.relationships += chunks[c].facts.relationships;
+                    batch.facts.metadataPairs += chunks[c].facts.metadataPairs;
+                }
+            }
+            if (s == first)
+                return false; // not read as the first of its entry
+            if (!std::is_sorted(targets.begin(), targets.end()))
+                std::sort(targets.begin(), targets.end());
+            if (std::adjacent_find(targets.begin(), targets.end()) != targets.end())
+                return false;
+            SplitEntry const &entry = splits[first];
+            if (!std::includes(entry.ids.begin(), entry.ids.end(), targets.begin(), targets.end()))
+                return false;
+            for (std::int32_t kept : entry.related) {
+                if (std::binary_search(targets.begin(), targets.end(), kept))
+                    return false;
+            }
+        }
+    }
+    return c == chunks.size();
+}
+
 } // namespace
 
-bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, unsigned jobs)
+bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, unsigned jobs,
+                   PieceSizes const &sizes, PieceCounts *counts)
 {
     std::string_view const text(bytes.data(), bytes.length());
     std::vector<std::size_t> const arrayStarts = findAll(text, arrayStart, jobs);
@@ -245,20 +439,21 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
         for (std::size_t start = cut.begin; start < cut.end;) {
             // The batch ends at the first object boundary past its size, or
             // with the array.
-            std::size_t end = cut.end;
-            for (std::size_t at = find(text, nextObject, start + std::min(batchBytes, cut.end - start));
-                 at != std::string_view::npos && at < cut.end; at = find(text, nextObject, at + 1)) {
-                if (objectFollows(text, at + nextObject.size())) {
-                    end = at + 1;
-                    break;
-                }
-            }
-            batches.push_back({graph, start, end, Facts(), 0});
+            std::size_t const next = nextObjectAt(text, start + std::min(sizes.batch, cut.end - start), cut.end);
+            std::size_t const end = next == std::string_view::npos ? cut.end : next + 1;
+            batches.push_back({graph, start, end, {}, {}, Facts(), 0});
             // The next batch starts past the comma.
             start = end + 1;
         }
     }
-    if (!readBatches(text, batches, jobs))
+    std::vector<Chunk> chunks;
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        if (batches[i].end - batches[i].begin > sizes.split)
+            planSplits(text, i, batches[i], chunks, sizes, jobs);
+    }
+    if (counts != nullptr)
+        *counts = {batches.size(), chunks.size()};
+    if (!readPieces(text, batches, chunks, jobs) || !judgeSplits(batches, chunks))
         return false;
     joinBatches(batches, facts);
     checkReferences(facts, findings);

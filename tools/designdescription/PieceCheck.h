@@ -6,18 +6,36 @@
 
 #include <simdjson.h>
 
+#include <cstddef>
+
 namespace ddtool {
 
+// The sizes of the pieces; the tests take smaller ones.
+struct PieceSizes {
+    // A batch of design objects ends with the first object past this size.
+    std::size_t batch = std::size_t{1} << 20;
+    // A batch larger than this holds an object with a long run of
+    // relationships in an entry: all but the run's first and last are read
+    // apart, in chunks of the batch's size.
+    std::size_t split = std::size_t{4} << 20;
+};
+
+// How a reading in pieces went, for the tests.
+struct PieceCounts {
+    std::size_t batches = 0;
+    std::size_t chunks = 0; // of relationships read apart
+};
+
 // Checks a document as what the library writes is laid out: each graph's
-// design objects in batches of about a MiB, read by `jobs` threads, and
-// the rest of the document without them. A batch's index of simdjson then
-// stays in the caches, and the memory beside the file's bytes stays a few
-// MiB a thread, where the whole document's index would be larger than the
-// file. True when every piece
-// was read without an error, `findings` then holding the notes of the
-// whole; false when a piece did not fit or had anything to say, and the
-// document is to be read whole for findings in their places.
-bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, unsigned jobs);
+// design objects in batches, read by `jobs` threads, and the rest of the
+// document without them. A batch's index of simdjson then stays in the
+// caches, and the memory beside the file's bytes stays a few MiB a thread,
+// where the whole document's index would be larger than the file. True
+// when every piece was read without an error, `findings` then holding the
+// notes of the whole; false when a piece did not fit or had anything to
+// say, and the document is to be read whole for findings in their places.
+bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, unsigned jobs,
+                   PieceSizes const &sizes = PieceSizes(), PieceCounts *counts = nullptr);
 
 } // namespace ddtool
 

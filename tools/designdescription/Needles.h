@@ -1,0 +1,59 @@
+#ifndef DESIGNDESCRIPTION_TOOLS_NEEDLES_H
+#define DESIGNDESCRIPTION_TOOLS_NEEDLES_H
+
+// Every place of a short byte sequence in a text, for sequences that stand
+// every few dozen bytes: memmem prepares afresh for each call, which costs
+// more there than the search.
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
+
+namespace ddtool {
+
+// Calls `found(at)` for each place `at` in [begin, end) where `needle`
+// (two bytes or more) starts in `text`, in order; the needle may run on
+// past `end`, not past the text.
+template <typename Found>
+void forEachPlace(std::string_view text, std::size_t begin, std::size_t end, std::string_view needle, Found found)
+{
+    std::size_t const n = needle.size();
+    if (n < 2 || text.size() < n)
+        return;
+    end = std::min(end, text.size() - n + 1);
+    char const *const data = text.data();
+    auto const matches = [&](std::size_t at) {
+        return std::memcmp(data + at + 1, needle.data() + 1, n - 2) == 0;
+    };
+    std::size_t at = begin;
+#if defined(__SSE2__)
+    // Sixteen places at a time, by the needle's first and last byte; the
+    // rest of it is compared where both match.
+    __m128i const first = _mm_set1_epi8(needle.front());
+    __m128i const last = _mm_set1_epi8(needle.back());
+    for (; at + 16 <= end; at += 16) {
+        __m128i const heads = _mm_loadu_si128(reinterpret_cast<__m128i const *>(data + at));
+        __m128i const tails = _mm_loadu_si128(reinterpret_cast<__m128i const *>(data + at + n - 1));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+        while (mask != 0) {
+            std::size_t const place = at + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (matches(place))
+                found(place);
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; at < end; ++at) {
+        if (data[at] == needle.front() && data[at + n - 1] == needle.back() && matches(at))
+            found(at);
+    }
+}
+
+} // namespace ddtool
+
+#endif
