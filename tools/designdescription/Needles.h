@@ -26,9 +26,7 @@ void forEachPlace(std::string_view text, std::size_t begin, std::size_t end, std
         return;
     end = std::min(end, text.size() - n + 1);
     char const *const data = text.data();
-    auto const matches = [&](std::size_t at) {
-        return std::memcmp(data + at + 1, needle.data() + 1, n - 2) == 0;
-    };
+    auto const matches = [&](std::size_t at) { return std::memcmp(data + at + 1, needle.data() + 1, n - 2) == 0; };
     std::size_t at = begin;
 #if defined(__SSE2__)
     // Sixteen places at a time, by the needle's first and last byte; the
