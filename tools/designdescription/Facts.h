@@ -2,8 +2,11 @@
 #define DESIGNDESCRIPTION_TOOLS_FACTS_H
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ddtool {
@@ -29,8 +32,34 @@ struct Facts {
         std::uint32_t index;  // within "rootIds" or "ids"
         bool root;
     };
-    std::vector<ObjectId> objectIds;
-    std::vector<IdUse> idUses;
+    // Tables that can be grown without a write to each element, for them
+    // to be filled in parallel.
+    template <typename T>
+    struct Uninitialised : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = Uninitialised<U>;
+        };
+        Uninitialised() = default;
+        template <typename U>
+        Uninitialised(Uninitialised<U> const &) noexcept
+        {
+        }
+        template <typename U>
+        void construct(U *at) noexcept
+        {
+            ::new (static_cast<void *>(at)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U *at, Args &&...args)
+        {
+            ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+        }
+    };
+    template <typename T>
+    using Table = std::vector<T, Uninitialised<T>>;
+    Table<ObjectId> objectIds;
+    Table<IdUse> idUses;
 
     // Kept only for the summary and the drawing.
     struct Graph {

@@ -178,37 +178,46 @@ std::size_t firstFrom(std::vector<std::size_t> const &positions, std::size_t fro
 }
 
 // The batches' facts after the skeleton's, in the file's order, each
-// object numbered within its graph; a batch's memory goes once joined.
-void joinBatches(std::vector<Batch> &batches, Facts &facts)
+// object numbered within its graph: each batch's copied by a thread into
+// its place, and its memory let go.
+void joinBatches(std::vector<Batch> &batches, Facts &facts, unsigned jobs)
 {
-    std::size_t objectIds = facts.objectIds.size();
-    std::size_t idUses = facts.idUses.size();
-    for (Batch const &batch : batches) {
-        objectIds += batch.facts.objectIds.size();
-        idUses += batch.facts.idUses.size();
+    struct Place {
+        std::size_t objectIds;
+        std::size_t idUses;
+        std::uint32_t first; // the batch's first object within its graph
+    };
+    std::vector<Place> places;
+    places.reserve(batches.size());
+    Place next{facts.objectIds.size(), facts.idUses.size(), 0};
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        if (i > 0 && batches[i].graph != batches[i - 1].graph)
+            next.first = 0;
+        places.push_back(next);
+        next.objectIds += batches[i].facts.objectIds.size();
+        next.idUses += batches[i].facts.idUses.size();
+        next.first += batches[i].objects;
+        facts.relationships += batches[i].facts.relationships;
+        facts.metadataPairs += batches[i].facts.metadataPairs;
     }
-    facts.objectIds.reserve(objectIds);
-    facts.idUses.reserve(idUses);
-    std::uint32_t graph = 0;
-    std::uint32_t first = 0;
-    for (Batch &batch : batches) {
-        if (batch.graph != graph) {
-            graph = batch.graph;
-            first = 0;
+    facts.objectIds.resize(next.objectIds);
+    facts.idUses.resize(next.idUses);
+    forEachItem(jobs, batches.size(), [&](std::size_t, std::size_t i) {
+        Facts &from = batches[i].facts;
+        Place const &place = places[i];
+        for (std::size_t k = 0; k < from.objectIds.size(); ++k) {
+            Facts::ObjectId id = from.objectIds[k];
+            id.object += place.first;
+            facts.objectIds[place.objectIds + k] = id;
         }
-        for (Facts::ObjectId id : batch.facts.objectIds) {
-            id.object += first;
-            facts.objectIds.push_back(id);
+        for (std::size_t k = 0; k < from.idUses.size(); ++k) {
+            Facts::IdUse use = from.idUses[k];
+            use.object += place.first;
+            facts.idUses[place.idUses + k] = use;
         }
-        for (Facts::IdUse use : batch.facts.idUses) {
-            use.object += first;
-            facts.idUses.push_back(use);
-        }
-        facts.relationships += batch.facts.relationships;
-        facts.metadataPairs += batch.facts.metadataPairs;
-        first += batch.objects;
-        batch.facts = Facts();
-    }
+        from = Facts();
+        return true;
+    });
 }
 
 // Where the layout's markers stand in a batch: `},{"id":` before a design
@@ -455,7 +464,7 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
         *counts = {batches.size(), chunks.size()};
     if (!readPieces(text, batches, chunks, jobs) || !judgeSplits(batches, chunks))
         return false;
-    joinBatches(batches, facts);
+    joinBatches(batches, facts, jobs);
     checkReferences(facts, findings);
     return true;
 }

@@ -24,7 +24,7 @@ std::string objectPointer(std::uint32_t graph, std::uint32_t object)
 // a search, and the ids need no sorting unless one is given twice.
 class IdBits {
 public:
-    explicit IdBits(std::vector<Facts::ObjectId> const &ids)
+    explicit IdBits(Facts::Table<Facts::ObjectId> const &ids)
     {
         if (ids.empty())
             return;
