@@ -326,20 +326,26 @@ bool readChunk(std::string_view text, Chunk &chunk, simdjson::ondemand::parser &
     return clean(readRelationships(parser, view, chunk.targets, findings, chunk.facts), findings);
 }
 
-// Every batch and chunk read, by `jobs` threads with a parser each; false
-// when one had anything to say.
-bool readPieces(std::string_view text, std::vector<Batch> &batches, std::vector<Chunk> &chunks, unsigned jobs)
+// The skeleton (by `readSkeleton`, first), every batch and every chunk
+// read, by `jobs` threads with a parser each; false when one had anything
+// to say.
+template <typename ReadSkeleton>
+bool readPieces(std::string_view text, ReadSkeleton readSkeleton, std::vector<Batch> &batches,
+                std::vector<Chunk> &chunks, unsigned jobs)
 {
     struct Reader {
         simdjson::ondemand::parser parser;
         simdjson::padded_string buffer;
     };
-    std::size_t const pieces = batches.size() + chunks.size();
-    std::vector<Reader> readers(std::min<std::size_t>(jobs, std::max<std::size_t>(1, pieces)));
+    std::size_t const pieces = 1 + batches.size() + chunks.size();
+    std::vector<Reader> readers(std::min<std::size_t>(jobs, pieces));
     return forEachItem(static_cast<unsigned>(readers.size()), pieces, [&](std::size_t worker, std::size_t i) {
         Reader &reader = readers[worker];
-        return i < batches.size() ? readBatch(text, batches[i], reader.parser, reader.buffer)
-                                  : readChunk(text, chunks[i - batches.size()], reader.parser, reader.buffer);
+        if (i == 0)
+            return readSkeleton();
+        if (i <= batches.size())
+            return readBatch(text, batches[i - 1], reader.parser, reader.buffer);
+        return readChunk(text, chunks[i - 1 - batches.size()], reader.parser, reader.buffer);
     });
 }
 
@@ -420,22 +426,13 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
         kept = cut.end;
     }
     skeleton.append(text, kept, std::string_view::npos);
-    {
+    // Read beside the batches; the roots' offsets are the skeleton's until
+    // all is read.
+    auto const readSkeleton = [&] {
         simdjson::padded_string const padded(skeleton);
         ReadResult const read = readDocument(padded, findings, facts);
-        if (!clean(read, findings) || facts.objectIds.size() != 0)
-            return false;
-        // The roots' offsets, from the skeleton's to the file's.
-        for (Facts::IdUse &use : facts.idUses) {
-            std::uint64_t removed = 0;
-            for (Cut const &cut : cuts) {
-                if (cut.begin - removed > use.offset)
-                    break;
-                removed += cut.end - cut.begin;
-            }
-            use.offset = static_cast<std::uint32_t>(use.offset + removed);
-        }
-    }
+        return clean(read, findings) && facts.objectIds.size() == 0;
+    };
 
     // Each graph's design objects, in batches cut between two objects.
     std::vector<Batch> batches;
@@ -462,8 +459,18 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
     }
     if (counts != nullptr)
         *counts = {batches.size(), chunks.size()};
-    if (!readPieces(text, batches, chunks, jobs) || !judgeSplits(batches, chunks))
+    if (!readPieces(text, readSkeleton, batches, chunks, jobs) || !judgeSplits(batches, chunks))
         return false;
+    // The roots' offsets, from the skeleton's to the file's.
+    for (Facts::IdUse &use : facts.idUses) {
+        std::uint64_t removed = 0;
+        for (Cut const &cut : cuts) {
+            if (cut.begin - removed > use.offset)
+                break;
+            removed += cut.end - cut.begin;
+        }
+        use.offset = static_cast<std::uint32_t>(use.offset + removed);
+    }
     joinBatches(batches, facts, jobs);
     checkReferences(facts, findings);
     return true;
