@@ -5,6 +5,7 @@
 
 #include <ByteCounts.h>
 #include <Check.h>
+#include <Needles.h>
 #include <PieceCheck.h>
 
 #include <designdescription/DesignDescription.h>
@@ -361,6 +362,42 @@ TEST(ReaderCheck, ByteCountsAgreeWithAByteLoop)
         ddtool::TextBytes const text = ddtool::scanText(bytes);
         EXPECT_EQ(text.spaces, spaces) << length;
         EXPECT_EQ(text.firstEscape, firstEscape) << length;
+    }
+}
+
+// The sixteen-at-a-time search against a byte loop: texts of the needles
+// and their near misses, so that both abound, at every length up to a few
+// steps and from every start to every end.
+TEST(ReaderCheck, PlacesOfANeedleAgreeWithAByteLoop)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::size_t> pick(0, 1u << 20);
+    for (std::string_view const needle : {std::string_view(R"(},{"id":)"), std::string_view("aa")}) {
+        for (std::size_t length = 0; length < 70; ++length) {
+            // The needle, the needle with a byte changed, or one of its bytes.
+            std::string text;
+            while (text.size() < length) {
+                std::string piece(needle);
+                std::size_t const kind = pick(random) % 3;
+                if (kind == 1)
+                    piece[pick(random) % needle.size()] = needle[pick(random) % needle.size()];
+                else if (kind == 2)
+                    piece = std::string(1, needle[pick(random) % needle.size()]);
+                text += piece;
+            }
+            text.resize(length);
+            for (std::size_t begin = 0; begin <= length; ++begin) {
+                for (std::size_t end = begin; end <= length; ++end) {
+                    std::vector<std::size_t> expected, found;
+                    for (std::size_t at = begin; at < end && at + needle.size() <= length; ++at) {
+                        if (text.compare(at, needle.size(), needle) == 0)
+                            expected.push_back(at);
+                    }
+                    ddtool::forEachPlace(text, begin, end, needle, [&](std::size_t at) { found.push_back(at); });
+                    ASSERT_EQ(found, expected) << needle << " in " << text << " [" << begin << ", " << end << ")";
+                }
+            }
+        }
     }
 }
 
