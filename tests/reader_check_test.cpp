@@ -192,7 +192,8 @@ std::string keptIds(ddtool::Facts facts)
 
 // A document of many batches of design objects, in three graphs (one of
 // them empty), objects small and large, with references to an object in no
-// graph from a root and from an object deep in the last graph: read in
+// graph from roots of the first and the last graph and from an object deep
+// in the last graph: read in
 // pieces by any number of threads, it gives the very findings, and keeps
 // the very ids, that reading it whole gives.
 TEST(ReaderCheck, ThePiecesGiveWhatTheWholeGives)
@@ -212,6 +213,7 @@ TEST(ReaderCheck, ThePiecesGiveWhatTheWholeGives)
     }
     objects[47]->reference(loose).addReferenceMetadata(loose, "k", "v");
     first.rootDesignObject(*objects.front()).rootDesignObject(loose);
+    last.rootDesignObject(*objects[30]).rootDesignObject(loose);
     description.designGraph(first).designGraph(empty).designGraph(last);
     std::string const document = write(description);
     simdjson::padded_string const padded(document);
@@ -219,12 +221,14 @@ TEST(ReaderCheck, ThePiecesGiveWhatTheWholeGives)
     ddtool::Facts whole;
     whole.keepModel = true; // reads the document whole
     ddtool::Findings const all = ddtool::checkDocument(padded, whole);
-    // The root and the reference that name the loose object.
-    ASSERT_EQ(all.all().size(), 2u) << listed(all);
-    EXPECT_NE(all.all()[1].pointer.find("/designGraphs/2/designObjects/22/references/0/ids/1"), std::string::npos)
+    // The roots and the reference that name the loose object.
+    ASSERT_EQ(all.all().size(), 3u) << listed(all);
+    EXPECT_NE(all.all()[1].pointer.find("/designGraphs/2/rootIds/1"), std::string::npos) << listed(all);
+    EXPECT_NE(all.all()[2].pointer.find("/designGraphs/2/designObjects/22/references/0/ids/1"), std::string::npos)
         << listed(all);
     EXPECT_EQ(whole.objectIds.size(), 60u);
-    for (unsigned jobs : {1u, 3u, 8u}) {
+    // No threads counts as one.
+    for (unsigned jobs : {0u, 1u, 3u, 8u}) {
         ddtool::Facts inPieces;
         ddtool::Findings pieces;
         ASSERT_TRUE(ddtool::checkInPieces(padded, pieces, inPieces, jobs)) << jobs << " threads";
@@ -240,9 +244,9 @@ TEST(ReaderCheck, ThePiecesGiveWhatTheWholeGives)
 }
 
 // A design object with runs of relationships far longer than a batch (of
-// the small pieces taken here), in two entries, one of them cut in two by
-// relationship metadata with a "type" key: the runs' middles are read
-// apart, and what stands in them is judged as reading the object whole
+// the small pieces taken here), in two entries, the relationships of one
+// with metadata of a "type" key, as an entry begins: the runs' middles are
+// read apart, and what stands in them is judged as reading the object whole
 // judges it: a departure among them makes the pieces give way to the whole.
 TEST(ReaderCheck, LongRunsOfRelationshipsReadApartAreJudgedAsAWhole)
 {
@@ -256,8 +260,7 @@ TEST(ReaderCheck, LongRunsOfRelationshipsReadApartAreJudgedAsAWhole)
         std::string const id = std::to_string(i + 2);
         hub.reference(*parts.back()).addReferenceMetadata(*parts.back(), "quantity", id.c_str());
         if (i < 2000)
-            hub.reference("uses", *parts.back())
-                .addReferenceMetadata("uses", *parts.back(), i == 1000 ? "type" : "count", id.c_str());
+            hub.reference("uses", *parts.back()).addReferenceMetadata("uses", *parts.back(), "type", id.c_str());
         graph.designObject(*parts.back());
     }
     description.designGraph(graph);
@@ -299,9 +302,7 @@ TEST(ReaderCheck, LongRunsOfRelationshipsReadApartAreJudgedAsAWhole)
         {"one in the middle for the first's target",
          {{start(1700, "quantity"), start(2, "quantity")}},
          "a second relationship"},
-        {"two for one target in the two halves of a run",
-         {{start(500, "count"), start(1800, "count")}},
-         "a second relationship"},
+        {"two for one target far apart in a run", {{start(500, "type"), start(1800, "type")}}, "a second relationship"},
         {"metadata that is no text",
          {{relationship(1500, "quantity"), R"({"id":)" + id(1500) + R"(,"metadata":{"quantity":1}})"}},
          "should be a text"},
@@ -325,7 +326,8 @@ TEST(ReaderCheck, LongRunsOfRelationshipsReadApartAreJudgedAsAWhole)
         ddtool::PieceCounts counts;
         bool const read = ddtool::checkInPieces(padded, pieces, inPieces, 4, sizes, &counts);
         pieces.finish(padded.data(), padded.size());
-        // Three runs, each of several chunks.
+        // A run an entry, each of several chunks.
+        EXPECT_EQ(counts.runs, 2u) << c.what;
         EXPECT_GE(counts.chunks, 9u) << c.what;
         if (*c.says == '\0') {
             EXPECT_EQ(all.all().size(), 0u) << c.what << ":\n" << listed(all);

@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
+
 #include <sys/wait.h>
 
 namespace dd = velmarin::quillmesh::designdescription;
@@ -27,12 +30,12 @@ struct Result {
     std::string out; // standard output and error, in that order
 };
 
-// Runs the reader with the arguments, in the shell.
-Result reader(std::string const &arguments)
+// Runs the reader with the arguments, in the shell, after `before`.
+Result reader(std::string const &arguments, std::string const &before = ":")
 {
     Result run;
     TempDir dir;
-    std::string const command = std::string("'") + DESIGNDESCRIPTION_TEST_READER + "' " + arguments + " >'"
+    std::string const command = before + "; '" + DESIGNDESCRIPTION_TEST_READER + "' " + arguments + " >'"
         + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
     int const status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -195,4 +198,41 @@ TEST(ReaderCommands, ControlCharactersInPlacesStayEscaped)
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("/metadata/a\\u000ab\\u001b[31m: should be a text"), std::string::npos) << run.out;
+}
+
+// Under a limit on memory, from too little for anything to enough for every
+// thread: check answers with fewer threads, or says that it cannot read the
+// file (2); never a crash, never a finding that memory made up.
+TEST(ReaderCommands, TooLittleMemoryIsSaidAndNeverAFinding)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+#else
+    TempDir dir;
+    fs::path const path = dir / "large.json";
+    {
+        dd::DesignDescription description;
+        dd::DesignGraph graph;
+        std::vector<std::unique_ptr<dd::DesignObject>> objects;
+        for (int i = 0; i < 150000; ++i) {
+            objects.push_back(std::make_unique<dd::DesignObject>());
+            objects.back()->displayName("part").metadata("material", "steel");
+            if (i > 0)
+                objects[static_cast<std::size_t>(i) - 1]->reference(*objects.back());
+            graph.designObject(*objects.back());
+        }
+        description.designGraph(graph);
+        ASSERT_TRUE(description.toJson(path.string().c_str()));
+    }
+    int answered = 0;
+    for (int megabytes = 20; megabytes <= 1200; megabytes += megabytes < 200 ? 30 : 250) {
+        Result const run =
+            reader("check --jobs=64 '" + path.string() + "'", "ulimit -v " + std::to_string(megabytes * 1024));
+        bool const clean = run.status == 0 && run.out.find(": 0 errors, 0 notes") != std::string::npos;
+        bool const refused = run.status == 2 && run.out.find(": cannot be read: ") != std::string::npos;
+        EXPECT_TRUE(clean || refused) << megabytes << " MB: status " << run.status << "\n" << run.out.substr(0, 400);
+        answered += clean ? 1 : 0;
+    }
+    EXPECT_GT(answered, 0);
+#endif
 }

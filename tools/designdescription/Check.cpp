@@ -5,6 +5,8 @@
 #include "ReferenceCheck.h"
 #include "StrictScan.h"
 
+#include <new>
+
 namespace ddtool {
 
 Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts, unsigned jobs)
@@ -13,7 +15,19 @@ Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts, unsigne
     // copy would not give them.
     if (!facts.keepModel) {
         Findings pieces;
-        if (checkInPieces(bytes, pieces, facts, jobs)) {
+        bool read = false;
+        try {
+            read = checkInPieces(bytes, pieces, facts, jobs);
+        } catch (std::bad_alloc const &) {
+            // Each thread's parser takes memory of its own: one may do
+            // where several did not.
+            if (jobs <= 1)
+                throw;
+            facts = Facts();
+            pieces = Findings();
+            read = checkInPieces(bytes, pieces, facts, 1);
+        }
+        if (read) {
             pieces.finish(bytes.data(), bytes.length());
             return pieces;
         }

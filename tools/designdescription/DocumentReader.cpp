@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -211,7 +212,10 @@ private:
             // Past the end the reader stands nowhere, unless more follows.
             if (document.current_location().error() == simdjson::SUCCESS)
                 result.stopped = true;
-        } catch (simdjson::simdjson_error const &) {
+        } catch (simdjson::simdjson_error const &e) {
+            // Memory that ran out says nothing of the bytes.
+            if (e.error() == simdjson::MEMALLOC)
+                throw std::bad_alloc();
             result.stopped = true;
         }
         result.needsScan = result.stopped || m_skipped || whitespace != m_spacesInTexts || !m_findings.all().empty();
@@ -601,13 +605,13 @@ private:
     }
 
     // The split whose kept last relationship starts at `offset`, if any,
-    // to `found`.
+    // to `found`; the splits stand in the order of the bytes.
     void splitAt(std::uint64_t offset, std::vector<std::size_t> &found)
     {
-        for (std::size_t i = 0; i < m_splits->size(); ++i) {
-            if ((*m_splits)[i].keptLast == offset)
-                found.push_back(i);
-        }
+        auto const at = std::lower_bound(m_splits->begin(), m_splits->end(), offset,
+                                         [](SplitEntry const &split, std::uint64_t o) { return split.keptLast < o; });
+        if (at != m_splits->end() && at->keptLast == offset)
+            found.push_back(static_cast<std::size_t>(at - m_splits->begin()));
     }
 
     void readEntry(od::object entry, char const *at, std::uint32_t object, std::uint32_t entryIndex)

@@ -50,7 +50,7 @@ struct SplitEntry {
 // graph, `first` being the index of the first in the graph's
 // "designObjects"; offsets are the bytes' own. The parser is kept from one
 // call to the next, with its memory. `splits`, when given, names the
-// entries whose relationships are read apart.
+// entries whose relationships are read apart, in the order of the bytes.
 ReadResult readObjects(simdjson::ondemand::parser &parser, simdjson::padded_string_view bytes, std::uint32_t graph,
                        std::uint32_t first, Findings &findings, Facts &facts,
                        std::vector<SplitEntry> *splits = nullptr);

@@ -90,8 +90,10 @@ bool Input::read(std::string const &path, std::string &problem)
             auto const size = static_cast<std::size_t>(st.st_size);
             bytes = simdjson::padded_string(size);
             std::size_t got = 0;
-            ok = readAll(fd, bytes.data(), size, got);
-            if (!ok)
+            ok = bytes.data() != nullptr && readAll(fd, bytes.data(), size, got);
+            if (bytes.data() == nullptr)
+                problem = std::strerror(ENOMEM);
+            else if (!ok)
                 problem = std::strerror(errno);
             else if (got != size) {
                 problem = "the file changed size while it was read";
@@ -112,9 +114,13 @@ bool Input::read(std::string const &path, std::string &problem)
                 ok = false;
             }
         } while (ok && got == std::size_t{1} << 20);
-        if (ok)
+        if (ok) {
             bytes = simdjson::padded_string(all.data(), all.size());
-        else if (problem.empty())
+            if (bytes.data() == nullptr) {
+                problem = std::strerror(ENOMEM);
+                ok = false;
+            }
+        } else if (problem.empty())
             problem = std::strerror(errno);
     } else {
         problem = std::strerror(errno);

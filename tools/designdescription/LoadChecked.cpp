@@ -3,6 +3,8 @@
 #include "InputFile.h"
 #include "Report.h"
 
+#include <new>
+
 namespace ddtool {
 
 bool loadChecked(std::string const &file, Input &bytes, Facts &facts, int &status)
@@ -14,7 +16,14 @@ bool loadChecked(std::string const &file, Input &bytes, Facts &facts, int &statu
         return false;
     }
     facts.keepModel = true;
-    Findings const findings = checkDocument(bytes.view(), facts);
+    Findings findings;
+    try {
+        findings = checkDocument(bytes.view(), facts);
+    } catch (std::bad_alloc const &) {
+        std::fprintf(stderr, "%s: cannot be read: not enough memory to read it\n", shownLine(file).c_str());
+        status = 2;
+        return false;
+    }
     if (findings.errors() != 0) {
         std::fprintf(stderr, "%s: %zu error%s; `designdescription check %s` tells where\n", shownLine(file).c_str(),
                      findings.errors(), findings.errors() == 1 ? "" : "s", shownLine(file).c_str());

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -12,9 +13,10 @@ namespace ddtool {
 
 // Calls `work(worker, item)` for each item below `items`, on up to `jobs`
 // threads (the caller's among them), each taking the next item left; a
-// worker is numbered below the thread count, for state of its own. Stops
-// handing out items once a call returns false, and then returns false.
-// What a call throws is thrown here, once every thread has stopped.
+// worker is numbered below `jobs`, for state of its own. Stops handing out
+// items once a call returns false, and then returns false. What a call
+// throws is thrown here, once every thread has stopped. Threads that the
+// system will not start are done without: the others take their items.
 template <typename Work>
 bool forEachItem(unsigned jobs, std::size_t items, Work work)
 {
@@ -38,8 +40,12 @@ bool forEachItem(unsigned jobs, std::size_t items, Work work)
     };
     std::vector<std::thread> threads;
     threads.reserve(workers - 1);
-    for (std::size_t worker = 1; worker < workers; ++worker)
-        threads.emplace_back(run, worker);
+    try {
+        for (std::size_t worker = 1; worker < workers; ++worker)
+            threads.emplace_back(run, worker);
+    } catch (std::system_error const &) {
+        // No thread, or no memory for its stack, beyond these.
+    }
     run(0);
     for (std::thread &thread : threads)
         thread.join();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -15,16 +16,19 @@ namespace ddtool {
 
 namespace {
 
-// Byte sequences of the library's layout. None can stand inside a text,
-// since each holds a quote that a text would escape; in a document of the
-// library's layout each stands only where named.
+// Byte sequences of the library's layout. None of the first four can stand
+// whole inside a text, since each holds a quote that a text would escape;
+// in a document of the library's layout each stands only where named. The
+// document's end is only looked for at the end. Wherever they are found,
+// the pieces they cut must each read clean, or the document is read whole.
 constexpr std::string_view arrayStart = R"("designObjects":[)";
 constexpr std::string_view nextGraph = R"(]},{"creationDate":")";
 constexpr std::string_view nextObject = R"(},{"id":)";
-constexpr std::string_view documentEnd = "]}]}}";
 constexpr std::string_view versionMember = R"(,"version":)";
-// Where a reference entry starts, or a relationship's metadata that holds a
-// "type": each ends a run of relationships that may be split.
+constexpr std::string_view documentEnd = "]}]}}";
+// Where a reference entry starts, after the bracket of "references" or the
+// comma after the entry before: it ends a run of relationships that may be
+// split. A relationship's metadata with a "type" has a colon before it.
 constexpr std::string_view entryStart = R"({"type":")";
 
 // A design object's start, past `{"id":`: an integer, then "version"
@@ -61,8 +65,9 @@ std::size_t find(std::string_view text, std::string_view needle, std::size_t fro
 
 // Where the first design object boundary `},{"id":` stands in
 // [from, limit), or npos. It is found by the object's "version", which
-// stands nowhere else, so that a long run of relationships, which begin
-// with `{"id":` too, is passed over without a stop at each.
+// among the design objects only a metadata key "version" has besides, so
+// that a long run of relationships, which begin with `{"id":` too, is
+// passed over without a stop at each.
 std::size_t nextObjectAt(std::string_view text, std::size_t from, std::size_t limit)
 {
     for (std::size_t at = find(text, versionMember, from); at != std::string_view::npos && at < limit;
@@ -123,21 +128,30 @@ std::uint64_t copyOffset(Batch const &batch, std::size_t offset)
     return at;
 }
 
-// A batch's offsets, from its copy's to the file's.
+// A batch's offsets, from its copy's to the file's. They come in the
+// order of the file, so one walk over the removed runs serves each table.
 void shiftBack(Batch &batch)
 {
-    auto const back = [&](std::uint32_t &offset) {
-        std::uint64_t file = offset + batch.begin - 1;
-        for (Cut const &run : batch.removed) {
-            if (run.begin <= file)
-                file += run.end - run.begin;
+    auto const back = [&](auto &table) {
+        std::size_t run = 0;
+        std::uint64_t removed = 0;
+        std::uint64_t last = 0;
+        for (auto &entry : table) {
+            std::uint64_t const file = entry.offset + batch.begin - 1;
+            if (file < last) {
+                run = 0;
+                removed = 0;
+            }
+            last = file;
+            while (run < batch.removed.size() && batch.removed[run].begin <= file + removed) {
+                removed += batch.removed[run].end - batch.removed[run].begin;
+                ++run;
+            }
+            entry.offset = static_cast<std::uint32_t>(file + removed);
         }
-        offset = static_cast<std::uint32_t>(file);
     };
-    for (Facts::ObjectId &id : batch.facts.objectIds)
-        back(id.offset);
-    for (Facts::IdUse &use : batch.facts.idUses)
-        back(use.offset);
+    back(batch.facts.objectIds);
+    back(batch.facts.idUses);
 }
 
 // Where `needle` starts in [begin, end) of `text`, in order, sorted by
@@ -238,7 +252,10 @@ Markers markersOf(std::string_view text, Batch const &batch, unsigned jobs)
     markers.relationshipCommas = std::move(found[1]);
     for (std::size_t &at : markers.relationshipCommas)
         ++at;
-    markers.entries = findAll(text, batch.begin, batch.end, entryStart, jobs, [](std::size_t) { return false; })[0];
+    // Metadata with a "type" is the second kind, left aside.
+    markers.entries = findAll(text, batch.begin, batch.end, entryStart, jobs, [&](std::size_t at) {
+        return at == 0 || (text[at - 1] != '[' && text[at - 1] != ',');
+    })[0];
     return markers;
 }
 
@@ -281,6 +298,16 @@ void planSplits(std::string_view text, std::size_t index, Batch &batch, std::vec
         batch.splits[i].keptLast = copyOffset(batch, batch.removed[i].end) + 1;
 }
 
+// A padded buffer of `size` bytes; simdjson's gives no memory back as a
+// null buffer, without a throw.
+simdjson::padded_string padded(std::size_t size)
+{
+    simdjson::padded_string buffer(size);
+    if (buffer.data() == nullptr)
+        throw std::bad_alloc();
+    return buffer;
+}
+
 // The bytes of [begin, end) but the removed runs, wrapped in brackets, in a
 // buffer of the reader's; a view of them, padded.
 simdjson::padded_string_view bracketed(std::string_view text, std::size_t begin, std::size_t end,
@@ -290,7 +317,7 @@ simdjson::padded_string_view bracketed(std::string_view text, std::size_t begin,
     for (Cut const &run : removed)
         length -= run.end - run.begin;
     if (buffer.size() < length + 2)
-        buffer = simdjson::padded_string(length + 2 + length / 4);
+        buffer = padded(length + 2 + length / 4);
     char *into = buffer.data();
     *into++ = '[';
     std::size_t from = begin;
@@ -338,7 +365,7 @@ bool readPieces(std::string_view text, ReadSkeleton readSkeleton, std::vector<Ba
         simdjson::padded_string buffer;
     };
     std::size_t const pieces = 1 + batches.size() + chunks.size();
-    std::vector<Reader> readers(std::min<std::size_t>(jobs, pieces));
+    std::vector<Reader> readers(std::max<std::size_t>(1, std::min<std::size_t>(jobs, pieces)));
     return forEachItem(static_cast<unsigned>(readers.size()), pieces, [&](std::size_t worker, std::size_t i) {
         Reader &reader = readers[worker];
         if (i == 0)
@@ -392,6 +419,7 @@ bool judgeSplits(std::vector<Batch> &batches, std::vector<Chunk> &chunks)
 bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, unsigned jobs,
                    PieceSizes const &sizes, PieceCounts *counts)
 {
+    jobs = std::max(jobs, 1u);
     std::string_view const text(bytes.data(), bytes.length());
     std::vector<std::size_t> const arrayStarts = findAll(text, arrayStart, jobs);
     std::vector<std::size_t> const nextGraphs = findAll(text, nextGraph, jobs);
@@ -429,8 +457,9 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
     // Read beside the batches; the roots' offsets are the skeleton's until
     // all is read.
     auto const readSkeleton = [&] {
-        simdjson::padded_string const padded(skeleton);
-        ReadResult const read = readDocument(padded, findings, facts);
+        simdjson::padded_string copy = padded(skeleton.size());
+        std::memcpy(copy.data(), skeleton.data(), skeleton.size());
+        ReadResult const read = readDocument(copy, findings, facts);
         return clean(read, findings) && facts.objectIds.size() == 0;
     };
 
@@ -457,19 +486,28 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
         if (batches[i].end - batches[i].begin > sizes.split)
             planSplits(text, i, batches[i], chunks, sizes, jobs);
     }
-    if (counts != nullptr)
-        *counts = {batches.size(), chunks.size()};
+    if (counts != nullptr) {
+        *counts = {batches.size(), 0, chunks.size()};
+        for (Batch const &batch : batches)
+            counts->runs += batch.removed.size();
+    }
     if (!readPieces(text, readSkeleton, batches, chunks, jobs) || !judgeSplits(batches, chunks))
         return false;
-    // The roots' offsets, from the skeleton's to the file's.
+    // The roots' offsets, from the skeleton's to the file's: past the
+    // i-th cut's place in the skeleton, the bytes of the cuts up to it were
+    // left out.
+    std::vector<std::uint64_t> placeInSkeleton;
+    std::vector<std::uint64_t> removedBefore;
+    std::uint64_t removed = 0;
+    for (Cut const &cut : cuts) {
+        removed += cut.end - cut.begin;
+        placeInSkeleton.push_back(cut.begin - (removed - (cut.end - cut.begin)));
+        removedBefore.push_back(removed);
+    }
     for (Facts::IdUse &use : facts.idUses) {
-        std::uint64_t removed = 0;
-        for (Cut const &cut : cuts) {
-            if (cut.begin - removed > use.offset)
-                break;
-            removed += cut.end - cut.begin;
-        }
-        use.offset = static_cast<std::uint32_t>(use.offset + removed);
+        auto const after = std::upper_bound(placeInSkeleton.begin(), placeInSkeleton.end(), use.offset);
+        if (after != placeInSkeleton.begin())
+            use.offset = static_cast<std::uint32_t>(use.offset + removedBefore[after - placeInSkeleton.begin() - 1]);
     }
     joinBatches(batches, facts, jobs);
     checkReferences(facts, findings);

@@ -23,7 +23,8 @@ struct PieceSizes {
 // How a reading in pieces went, for the tests.
 struct PieceCounts {
     std::size_t batches = 0;
-    std::size_t chunks = 0; // of relationships read apart
+    std::size_t runs = 0;   // of relationships read apart
+    std::size_t chunks = 0; // that they were read in
 };
 
 // Checks a document as what the library writes is laid out: each graph's

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,7 +93,15 @@ int check(std::vector<std::string> const &files, ddtool::Format format, unsigned
             continue;
         }
         ddtool::Facts facts;
-        ddtool::Findings const findings = ddtool::checkDocument(bytes.view(), facts, jobs);
+        ddtool::Findings findings;
+        try {
+            findings = ddtool::checkDocument(bytes.view(), facts, jobs);
+        } catch (std::bad_alloc const &) {
+            ddtool::reportUnreadable(format == ddtool::Format::text ? stderr : stdout, format, file,
+                                     "not enough memory to read it");
+            status = 2;
+            continue;
+        }
         ddtool::reportFindings(stdout, format, file, findings);
         if (findings.errors() != 0 && status == 0)
             status = 1;
