@@ -60,7 +60,8 @@ bool forEachItem(unsigned jobs, std::size_t items, Work work)
 // of the `total` bytes.
 inline unsigned threadsFor(unsigned jobs, std::size_t total, std::size_t least)
 {
-    return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(jobs, total / least)));
+    std::size_t const parts = least == 0 ? jobs : total / least;
+    return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(jobs, parts)));
 }
 
 } // namespace ddtool

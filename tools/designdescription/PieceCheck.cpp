@@ -419,7 +419,9 @@ bool judgeSplits(std::vector<Batch> &batches, std::vector<Chunk> &chunks)
 bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, unsigned jobs,
                    PieceSizes const &sizes, PieceCounts *counts)
 {
-    jobs = std::max(jobs, 1u);
+    // A thread for each batch at most: a small document is read on one,
+    // without the cost of starting any.
+    jobs = threadsFor(std::max(jobs, 1u), bytes.length(), sizes.batch);
     std::string_view const text(bytes.data(), bytes.length());
     std::vector<std::size_t> const arrayStarts = findAll(text, arrayStart, jobs);
     std::vector<std::size_t> const nextGraphs = findAll(text, nextGraph, jobs);
