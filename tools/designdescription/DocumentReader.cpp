@@ -605,18 +605,21 @@ private:
     }
 
     // The split whose kept last relationship starts at `offset`, if any,
-    // to `found`; the splits stand in the order of the bytes.
-    void splitAt(std::uint64_t offset, std::vector<std::size_t> &found)
+    // counted in `found`; the splits stand in the order of the bytes.
+    SplitEntry *splitAt(std::uint64_t offset, SplitEntry *split, std::size_t &found)
     {
         auto const at = std::lower_bound(m_splits->begin(), m_splits->end(), offset,
-                                         [](SplitEntry const &split, std::uint64_t o) { return split.keptLast < o; });
-        if (at != m_splits->end() && at->keptLast == offset)
-            found.push_back(static_cast<std::size_t>(at - m_splits->begin()));
+                                         [](SplitEntry const &s, std::uint64_t o) { return s.keptLast < o; });
+        if (at == m_splits->end() || at->keptLast != offset)
+            return split;
+        ++found;
+        return &*at;
     }
 
     void readEntry(od::object entry, char const *at, std::uint32_t object, std::uint32_t entryIndex)
     {
-        std::vector<std::size_t> splits;
+        SplitEntry *split = nullptr;
+        std::size_t splits = 0;
         std::string_view type;
         m_entryIds.clear();
         m_related.clear();
@@ -653,7 +656,7 @@ private:
                             return;
                         char const *const relationshipAt = item.current_location().value();
                         if (m_splits != nullptr)
-                            splitAt(offsetOf(relationshipAt), splits);
+                            split = splitAt(offsetOf(relationshipAt), split, splits);
                         readRelationship(item.get_object(), relationshipAt, index);
                     });
                 if (count == 0)
@@ -677,17 +680,12 @@ private:
             if (r > 0 && related.id == m_related[r - 1].id)
                 error(related.offset, pointer(), "a second relationship for this target: the library keeps one");
         }
-        if (!splits.empty()) {
+        if (splits == 1) {
             // The rest of its relationships are judged against these.
-            SplitEntry &first = (*m_splits)[splits.front()];
-            first.ids = m_entryIds;
-            first.related.clear();
+            split->seen = true;
+            split->ids = m_entryIds;
             for (Related const &related : m_related)
-                first.related.push_back(related.id);
-            for (std::size_t split : splits) {
-                (*m_splits)[split].seen = true;
-                (*m_splits)[split].first = splits.front();
-            }
+                split->related.push_back(related.id);
         }
     }
 

@@ -38,10 +38,11 @@ struct SplitEntry {
     // Where the last relationship starts in the bytes of readObjects.
     std::uint64_t keptLast = 0;
     // Filled in by readObjects once it has read the entry: its ids and the
-    // targets of the relationships it read, both sorted, in the first split
-    // of the entry, which the others name.
+    // targets of the relationships it read, both sorted. An entry with more
+    // than one split leaves them unseen: its runs would have been cut by a
+    // relationship with a member that no relationship has, so the pieces
+    // give way to the whole reading.
     bool seen = false;
-    std::size_t first = 0;
     std::vector<std::int32_t> ids;
     std::vector<std::int32_t> related;
 };

@@ -308,18 +308,21 @@ simdjson::padded_string padded(std::size_t size)
     return buffer;
 }
 
-// The bytes of [begin, end) but the removed runs, wrapped in brackets, in a
-// buffer of the reader's; a view of them, padded.
-simdjson::padded_string_view bracketed(std::string_view text, std::size_t begin, std::size_t end,
-                                       std::vector<Cut> const &removed, simdjson::padded_string &buffer)
+// The bytes of [begin, end) but the removed ranges, wrapped in brackets
+// when asked, in a buffer of the reader's; a view of them, padded.
+simdjson::padded_string_view gathered(std::string_view text, std::size_t begin, std::size_t end,
+                                      std::vector<Cut> const &removed, simdjson::padded_string &buffer,
+                                      bool brackets = true)
 {
+    std::size_t const wrap = brackets ? 1 : 0;
     std::size_t length = end - begin;
     for (Cut const &run : removed)
         length -= run.end - run.begin;
-    if (buffer.size() < length + 2)
-        buffer = padded(length + 2 + length / 4);
+    if (buffer.data() == nullptr || buffer.size() < length + 2 * wrap)
+        buffer = padded(length + 2 * wrap + length / 4);
     char *into = buffer.data();
-    *into++ = '[';
+    if (brackets)
+        *into++ = '[';
     std::size_t from = begin;
     for (Cut const &run : removed) {
         std::memcpy(into, text.data() + from, run.begin - from);
@@ -327,15 +330,16 @@ simdjson::padded_string_view bracketed(std::string_view text, std::size_t begin,
         from = run.end;
     }
     std::memcpy(into, text.data() + from, end - from);
-    into[end - from] = ']';
+    if (brackets)
+        into[end - from] = ']';
     // A padded string holds its padding past its size.
-    return simdjson::padded_string_view(buffer.data(), length + 2, buffer.size() + simdjson::SIMDJSON_PADDING);
+    return simdjson::padded_string_view(buffer.data(), length + 2 * wrap, buffer.size() + simdjson::SIMDJSON_PADDING);
 }
 
 // Reads a batch's copy; false when it has anything to say.
 bool readBatch(std::string_view text, Batch &batch, simdjson::ondemand::parser &parser, simdjson::padded_string &buffer)
 {
-    simdjson::padded_string_view const view = bracketed(text, batch.begin, batch.end, batch.removed, buffer);
+    simdjson::padded_string_view const view = gathered(text, batch.begin, batch.end, batch.removed, buffer);
     Findings findings;
     ReadResult const read = readObjects(parser, view, batch.graph, 0, findings, batch.facts,
                                         batch.splits.empty() ? nullptr : &batch.splits);
@@ -348,7 +352,7 @@ bool readBatch(std::string_view text, Batch &batch, simdjson::ondemand::parser &
 
 bool readChunk(std::string_view text, Chunk &chunk, simdjson::ondemand::parser &parser, simdjson::padded_string &buffer)
 {
-    simdjson::padded_string_view const view = bracketed(text, chunk.begin, chunk.end, {}, buffer);
+    simdjson::padded_string_view const view = gathered(text, chunk.begin, chunk.end, {}, buffer);
     Findings findings;
     return clean(readRelationships(parser, view, chunk.targets, findings, chunk.facts), findings);
 }
@@ -384,25 +388,20 @@ bool judgeSplits(std::vector<Batch> &batches, std::vector<Chunk> &chunks)
     std::size_t c = 0;
     for (std::size_t b = 0; b < batches.size(); ++b) {
         Batch &batch = batches[b];
-        std::vector<SplitEntry> const &splits = batch.splits;
-        for (std::size_t s = 0; s < splits.size();) {
-            // The splits of one entry, which stand one after another.
-            std::size_t const first = s;
+        for (std::size_t s = 0; s < batch.splits.size(); ++s) {
+            SplitEntry const &entry = batch.splits[s];
+            if (!entry.seen)
+                return false;
             std::vector<std::int32_t> targets;
-            for (; s < splits.size() && splits[s].seen && splits[s].first == first; ++s) {
-                for (; c < chunks.size() && chunks[c].batch == b && chunks[c].split == s; ++c) {
-                    targets.insert(targets.end(), chunks[c].targets.begin(), chunks[c].targets.end());
-                    batch.facts.relationships += chunks[c].facts.relationships;
-                    batch.facts.metadataPairs += chunks[c].facts.metadataPairs;
-                }
+            for (; c < chunks.size() && chunks[c].batch == b && chunks[c].split == s; ++c) {
+                targets.insert(targets.end(), chunks[c].targets.begin(), chunks[c].targets.end());
+                batch.facts.relationships += chunks[c].facts.relationships;
+                batch.facts.metadataPairs += chunks[c].facts.metadataPairs;
             }
-            if (s == first)
-                return false; // not read as the first of its entry
             if (!std::is_sorted(targets.begin(), targets.end()))
                 std::sort(targets.begin(), targets.end());
             if (std::adjacent_find(targets.begin(), targets.end()) != targets.end())
                 return false;
-            SplitEntry const &entry = splits[first];
             if (!std::includes(entry.ids.begin(), entry.ids.end(), targets.begin(), targets.end()))
                 return false;
             for (std::int32_t kept : entry.related) {
@@ -447,21 +446,11 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
         from = end;
     }
 
-    // The document without its design objects.
-    std::string skeleton;
-    skeleton.reserve(text.size() / 64 + 1024);
-    std::size_t kept = 0;
-    for (Cut const &cut : cuts) {
-        skeleton.append(text, kept, cut.begin - kept);
-        kept = cut.end;
-    }
-    skeleton.append(text, kept, std::string_view::npos);
-    // Read beside the batches; the roots' offsets are the skeleton's until
-    // all is read.
+    // The document without its design objects, read beside the batches;
+    // the roots' offsets are the skeleton's until all is read.
     auto const readSkeleton = [&] {
-        simdjson::padded_string copy = padded(skeleton.size());
-        std::memcpy(copy.data(), skeleton.data(), skeleton.size());
-        ReadResult const read = readDocument(copy, findings, facts);
+        simdjson::padded_string buffer;
+        ReadResult const read = readDocument(gathered(text, 0, text.size(), cuts, buffer, false), findings, facts);
         return clean(read, findings) && facts.objectIds.size() == 0;
     };
 
