@@ -72,7 +72,7 @@ echo "== $kind: pkg-config"
 if [ -n "$outside_libdir" ]; then
     pc=$outside_libdir/pkgconfig/designdescription.pc
 else
-    pc=$(find "$prefix" -maxdepth 4 -path '*/pkgconfig/designdescription.pc' | head -n 1)
+    pc=$(find "$prefix" -maxdepth 4 -path '*/pkgconfig/designdescription.pc' -print -quit)
 fi
 [ -f "$pc" ] || fail "no designdescription.pc under ${outside_libdir:-$prefix}"
 export PKG_CONFIG_PATH=${pc%/*}
