@@ -5,6 +5,8 @@
 
 #include <ByteCounts.h>
 #include <Check.h>
+#include <CutShortGuard.h>
+#include <InputFile.h>
 #include <Needles.h>
 #include <PieceCheck.h>
 
@@ -15,12 +17,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace dd = velmarin::quillmesh::designdescription;
 using namespace testsupport;
@@ -339,6 +346,64 @@ TEST(ReaderCheck, LongRunsOfRelationshipsReadApartAreJudgedAsAWhole)
             EXPECT_NE(listed(all).find(c.says), std::string::npos) << c.what << ":\n" << listed(all);
             EXPECT_FALSE(read) << c.what << ":\n" << listed(pieces);
         }
+    }
+}
+
+void exitSeven(int)
+{
+    std::_Exit(7);
+}
+
+// A file cut short by someone else while it is read faults in whichever
+// thread reads past its new end: that is said, with exit status 2, on one
+// thread or many. A bus error that is not the input's goes where it went
+// before: to the handler there was, or the default action, which kills.
+TEST(ReaderCheckDeathTest, AFileCutShortWhileItIsReadIsSaidAndNeverACrash)
+{
+    dd::DesignDescription description;
+    dd::DesignGraph graph;
+    std::vector<std::unique_ptr<dd::DesignObject>> objects;
+    for (int i = 0; i < 40; ++i) {
+        objects.push_back(std::make_unique<dd::DesignObject>());
+        objects.back()->displayName(std::string(std::size_t{100} << 10, 'a').c_str());
+        graph.designObject(*objects.back());
+    }
+    description.designGraph(graph);
+    std::string const document = write(description);
+    TempDir folder;
+    fs::path const path = folder / "cut.json";
+    enum class Then { cut, raise, raiseWithAHandler };
+    auto const readWhileCut = [&](unsigned jobs, Then then) {
+        if (then == Then::raiseWithAHandler)
+            std::signal(SIGBUS, exitSeven);
+        std::ofstream(path, std::ios::binary) << document;
+        ddtool::Input bytes;
+        std::string problem;
+        if (!bytes.read(path.string(), problem))
+            std::_Exit(3);
+        ddtool::CutShortGuard guard;
+        guard.watch(bytes, STDERR_FILENO, "cut.json: " + std::string(ddtool::cutShortProblem) + "\n");
+        if (then != Then::cut) {
+            std::raise(SIGBUS);
+            std::_Exit(0);
+        }
+        if (::truncate(path.c_str(), static_cast<off_t>(document.size() / 2)) != 0)
+            std::_Exit(4);
+        ddtool::Facts facts;
+        ddtool::checkDocument(bytes.view(), facts, jobs);
+        std::_Exit(0);
+    };
+    for (unsigned jobs : {1u, 4u}) {
+        EXPECT_EXIT(readWhileCut(jobs, Then::cut), testing::ExitedWithCode(2),
+                    "^cut.json: it was cut short while it was read\n$")
+            << jobs << " threads";
+    }
+    EXPECT_EXIT(readWhileCut(1, Then::raiseWithAHandler), testing::ExitedWithCode(7), "");
+    // A sanitizer has a handler of its own there.
+    struct sigaction before {};
+    ::sigaction(SIGBUS, nullptr, &before);
+    if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_DFL) {
+        EXPECT_EXIT(readWhileCut(1, Then::raise), testing::KilledBySignal(SIGBUS), "");
     }
 }
 

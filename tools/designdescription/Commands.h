@@ -1,6 +1,7 @@
 #ifndef DESIGNDESCRIPTION_TOOLS_COMMANDS_H
 #define DESIGNDESCRIPTION_TOOLS_COMMANDS_H
 
+#include "CutShortGuard.h"
 #include "Facts.h"
 #include "InputFile.h"
 
@@ -14,8 +15,9 @@ namespace ddtool {
 
 // Reads and checks a document for show and dot, which draw only documents
 // without errors. False with the exit status when it cannot be read (2) or
-// has errors (1), which are said on standard error.
-bool loadChecked(std::string const &file, Input &bytes, Facts &facts, int &status);
+// has errors (1), which are said on standard error. The guard watches the
+// bytes from then on, as the facts still point into them.
+bool loadChecked(std::string const &file, Input &bytes, CutShortGuard &guard, Facts &facts, int &status);
 
 // The summary of `designdescription show`.
 void writeSummary(std::FILE *out, std::string const &file, std::size_t size, Facts const &facts);

@@ -5,22 +5,25 @@
 
 #include <new>
 
+#include <unistd.h>
+
 namespace ddtool {
 
-bool loadChecked(std::string const &file, Input &bytes, Facts &facts, int &status)
+bool loadChecked(std::string const &file, Input &bytes, CutShortGuard &guard, Facts &facts, int &status)
 {
     std::string problem;
     if (!bytes.read(file, problem)) {
-        std::fprintf(stderr, "%s: cannot be read: %s\n", shownLine(file).c_str(), problem.c_str());
+        reportUnreadable(stderr, Format::text, file, problem);
         status = 2;
         return false;
     }
+    guard.watch(bytes, STDERR_FILENO, unreadableLine(Format::text, file, cutShortProblem));
     facts.keepModel = true;
     Findings findings;
     try {
         findings = checkDocument(bytes.view(), facts);
     } catch (std::bad_alloc const &) {
-        std::fprintf(stderr, "%s: cannot be read: not enough memory to read it\n", shownLine(file).c_str());
+        reportUnreadable(stderr, Format::text, file, "not enough memory to read it");
         status = 2;
         return false;
     }

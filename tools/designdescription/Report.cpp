@@ -83,12 +83,16 @@ void reportFindings(std::FILE *out, Format format, std::string const &file, Find
     }
 }
 
-void reportUnreadable(std::FILE *out, Format format, std::string const &file, std::string const &problem)
+std::string unreadableLine(Format format, std::string const &file, std::string const &problem)
 {
     if (format == Format::text)
-        std::fprintf(out, "%s: cannot be read: %s\n", shownLine(file).c_str(), problem.c_str());
-    else
-        std::fprintf(out, "{\"file\":%s,\"unreadable\":%s}\n", jsonString(file).c_str(), jsonString(problem).c_str());
+        return shownLine(file) + ": cannot be read: " + problem + "\n";
+    return "{\"file\":" + jsonString(file) + ",\"unreadable\":" + jsonString(problem) + "}\n";
+}
+
+void reportUnreadable(std::FILE *out, Format format, std::string const &file, std::string const &problem)
+{
+    std::fputs(unreadableLine(format, file, problem).c_str(), out);
 }
 
 } // namespace ddtool

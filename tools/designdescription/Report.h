@@ -25,7 +25,8 @@ std::string shownLine(std::string_view text);
 // as text, or one JSON object a line.
 void reportFindings(std::FILE *out, Format format, std::string const &file, Findings const &findings);
 
-// A file that could not be read at all.
+// A file that could not be read at all: the line, and the line printed.
+std::string unreadableLine(Format format, std::string const &file, std::string const &problem);
 void reportUnreadable(std::FILE *out, Format format, std::string const &file, std::string const &problem);
 
 } // namespace ddtool

@@ -3,6 +3,7 @@
 
 #include "Check.h"
 #include "Commands.h"
+#include "CutShortGuard.h"
 #include "InputFile.h"
 #include "Report.h"
 
@@ -84,21 +85,26 @@ unsigned defaultJobs()
 int check(std::vector<std::string> const &files, ddtool::Format format, unsigned jobs)
 {
     int status = 0;
+    std::FILE *const unreadable = format == ddtool::Format::text ? stderr : stdout;
+    ddtool::CutShortGuard guard;
     for (std::string const &file : files) {
         ddtool::Input bytes;
         std::string problem;
         if (!bytes.read(file, problem)) {
-            ddtool::reportUnreadable(format == ddtool::Format::text ? stderr : stdout, format, file, problem);
+            ddtool::reportUnreadable(unreadable, format, file, problem);
             status = 2;
             continue;
         }
+        // What was said of the files before stays said if this one is cut
+        // short, which ends the program from a signal handler.
+        std::fflush(stdout);
+        guard.watch(bytes, ::fileno(unreadable), ddtool::unreadableLine(format, file, ddtool::cutShortProblem));
         ddtool::Facts facts;
         ddtool::Findings findings;
         try {
             findings = ddtool::checkDocument(bytes.view(), facts, jobs);
         } catch (std::bad_alloc const &) {
-            ddtool::reportUnreadable(format == ddtool::Format::text ? stderr : stdout, format, file,
-                                     "not enough memory to read it");
+            ddtool::reportUnreadable(unreadable, format, file, "not enough memory to read it");
             status = 2;
             continue;
         }
