@@ -79,7 +79,7 @@ TEST(ReaderCommands, ExitStatusesSayCleanFoundOrUnreadable)
     Case const cases[] = {
         {"a clean document", "check '" + good.string() + "'", 0, good.string() + ": 0 errors, 0 notes"},
         {"an empty file", "check '" + (dir / "empty.json").string() + "'", 1, "empty"},
-        {"a broken document", "check '" + (dir / "broken.json").string() + "'", 1, "is missing"},
+        {"a broken document", "check '" + (dir / "broken.json").string() + "'", 1, "the member \"version\" is missing"},
         {"a missing file", "check '" + (dir / "none.json").string() + "'", 2, "No such file or directory"},
         {"a folder", "check '" + dir.path().string() + "'", 2, "a folder, not a file"},
         {"the worst of several", "check '" + good.string() + "' '" + (dir / "none.json").string() + "'", 2, "0 errors"},
@@ -185,10 +185,11 @@ TEST(ReaderCommands, DotDrawsObjectsRootsAndReferencesThatGraphvizRenders)
 
 // Control characters in a member's name, or in the file's, are shown
 // escaped: each finding stays one line, and none reaches the terminal.
+// Quotes and backslashes are no such danger and stand as they are.
 TEST(ReaderCommands, ControlCharactersInPlacesStayEscaped)
 {
     TempDir dir;
-    fs::path const path = dir / "line\nbreak\x1b[31m.json";
+    fs::path const path = dir / "line\nbreak\x1b[31m\x7f\xc2\x9b\"q\\.json";
     std::string document = writeExample(dir / "good.json");
     std::string const metadata = R"("metadata":{"material":"steel"})";
     document.replace(document.find(metadata), metadata.size(), R"("metadata":{"a\nb\u001b[31m":1})");
@@ -196,7 +197,9 @@ TEST(ReaderCommands, ControlCharactersInPlacesStayEscaped)
     Result const run = reader("check '" + path.string() + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
-    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    for (char const *raw : {"\x1b", "\x7f", "\xc2\x9b"})
+        EXPECT_EQ(run.out.find(raw), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("break\\u001b[31m\\u007f\\u009b\"q\\.json: 1 error"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("/metadata/a\\u000ab\\u001b[31m: should be a text"), std::string::npos) << run.out;
 }
 

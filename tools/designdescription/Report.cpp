@@ -38,8 +38,36 @@ std::string jsonString(std::string_view text)
 
 std::string shownLine(std::string_view text)
 {
-    std::string const quoted = jsonString(text);
-    return quoted.substr(1, quoted.size() - 2);
+    // A person reads these lines: quotes and backslashes stand as they are,
+    // and only what a terminal would act on, or what is not UTF-8, is escaped.
+    std::string out;
+    out.reserve(text.size());
+    auto const *bytes = reinterpret_cast<unsigned char const *>(text.data());
+    auto const escape = [&out](unsigned code) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+        out += escaped;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char const c = bytes[i];
+        if (c < 0x20 || c == 0x7f) {
+            escape(c);
+            ++i;
+        } else if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+        } else if (std::size_t const n = utf8Length(bytes, text.size(), i); n == 0) {
+            escape(0xfffd);
+            ++i;
+        } else if (c == 0xc2 && bytes[i + 1] < 0xa0) {
+            escape(bytes[i + 1]); // a C1 control, U+0080 to U+009F
+            i += n;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
 }
 
 namespace {

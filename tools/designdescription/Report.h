@@ -15,9 +15,10 @@ enum class Format { text, json };
 // as U+FFFD, so that the line stays JSON whatever the file's name.
 std::string jsonString(std::string_view text);
 
-// A text for a terminal line: control characters escaped as in JSON, so
-// that a file name or a member name cannot break the line or reach the
-// terminal as a command.
+// A text for a terminal line: control characters (C0, DEL and C1) and bytes
+// that are not UTF-8 escaped as \uXXXX, so that a file name or a member name
+// cannot break the line or reach the terminal as a command; the rest, quotes
+// and backslashes too, as it stands.
 std::string shownLine(std::string_view text);
 
 // Prints the findings of one file and the summary line after them:
