@@ -3,7 +3,9 @@
 
 #include "CutShortGuard.h"
 #include "Facts.h"
+#include "Findings.h"
 #include "InputFile.h"
+#include "Report.h"
 
 #include <simdjson.h>
 
@@ -12,6 +14,13 @@
 #include <string>
 
 namespace ddtool {
+
+// Reads `file` into `bytes` and checks it on up to `jobs` threads, the
+// guard watching the bytes from then on. False when it cannot be read, which
+// is said in `format`: on standard error as text, on standard output as a
+// JSON line.
+bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &bytes, CutShortGuard &guard,
+                  Facts &facts, Findings &findings);
 
 // Reads and checks a document for show and dot, which draw only documents
 // without errors. False with the exit status when it cannot be read (2) or

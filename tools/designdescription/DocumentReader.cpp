@@ -604,16 +604,15 @@ private:
         }
     }
 
-    // The split whose kept last relationship starts at `offset`, if any,
-    // counted in `found`; the splits stand in the order of the bytes.
-    SplitEntry *splitAt(std::uint64_t offset, SplitEntry *split, std::size_t &found)
+    // The split whose kept last relationship starts at `offset`, or null;
+    // the splits stand in the order of the bytes.
+    SplitEntry *splitAt(std::uint64_t offset)
     {
+        if (m_splits == nullptr)
+            return nullptr;
         auto const at = std::lower_bound(m_splits->begin(), m_splits->end(), offset,
                                          [](SplitEntry const &s, std::uint64_t o) { return s.keptLast < o; });
-        if (at == m_splits->end() || at->keptLast != offset)
-            return split;
-        ++found;
-        return &*at;
+        return at == m_splits->end() || at->keptLast != offset ? nullptr : &*at;
     }
 
     void readEntry(od::object entry, char const *at, std::uint32_t object, std::uint32_t entryIndex)
@@ -655,8 +654,10 @@ private:
                         if (!hasType(item, od::json_type::object, "a relationship, an object"))
                             return;
                         char const *const relationshipAt = item.current_location().value();
-                        if (m_splits != nullptr)
-                            split = splitAt(offsetOf(relationshipAt), split, splits);
+                        if (SplitEntry *const found = splitAt(offsetOf(relationshipAt))) {
+                            split = found;
+                            ++splits;
+                        }
                         readRelationship(item.get_object(), relationshipAt, index);
                     });
                 if (count == 0)

@@ -90,15 +90,15 @@ bool Input::read(std::string const &path, std::string &problem)
             auto const size = static_cast<std::size_t>(st.st_size);
             bytes = simdjson::padded_string(size);
             std::size_t got = 0;
-            ok = bytes.data() != nullptr && readAll(fd, bytes.data(), size, got);
+            ok = false;
             if (bytes.data() == nullptr)
                 problem = std::strerror(ENOMEM);
-            else if (!ok)
+            else if (!readAll(fd, bytes.data(), size, got))
                 problem = std::strerror(errno);
-            else if (got != size) {
+            else if (got != size)
                 problem = "the file changed size while it was read";
-                ok = false;
-            }
+            else
+                ok = true;
         }
     } else if (ok) {
         // A pipe or a device: read until its end.

@@ -5,25 +5,35 @@
 
 #include <new>
 
-#include <unistd.h>
-
 namespace ddtool {
+
+bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &bytes, CutShortGuard &guard,
+                  Facts &facts, Findings &findings)
+{
+    std::FILE *const unreadable = format == Format::text ? stderr : stdout;
+    std::string problem;
+    if (!bytes.read(file, problem)) {
+        reportUnreadable(unreadable, format, file, problem);
+        return false;
+    }
+    // What was said of the files before stays said if this one is cut
+    // short, which ends the program from a signal handler.
+    std::fflush(stdout);
+    guard.watch(bytes, ::fileno(unreadable), unreadableLine(format, file, cutShortProblem));
+    try {
+        findings = checkDocument(bytes.view(), facts, jobs);
+    } catch (std::bad_alloc const &) {
+        reportUnreadable(unreadable, format, file, "not enough memory to read it");
+        return false;
+    }
+    return true;
+}
 
 bool loadChecked(std::string const &file, Input &bytes, CutShortGuard &guard, Facts &facts, int &status)
 {
-    std::string problem;
-    if (!bytes.read(file, problem)) {
-        reportUnreadable(stderr, Format::text, file, problem);
-        status = 2;
-        return false;
-    }
-    guard.watch(bytes, STDERR_FILENO, unreadableLine(Format::text, file, cutShortProblem));
     facts.keepModel = true;
     Findings findings;
-    try {
-        findings = checkDocument(bytes.view(), facts);
-    } catch (std::bad_alloc const &) {
-        reportUnreadable(stderr, Format::text, file, "not enough memory to read it");
+    if (!readAndCheck(file, Format::text, 1, bytes, guard, facts, findings)) {
         status = 2;
         return false;
     }

@@ -4,62 +4,39 @@
 
 namespace ddtool {
 
-std::string jsonString(std::string_view text)
-{
-    std::string out = "\"";
-    auto const *bytes = reinterpret_cast<unsigned char const *>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char const c = bytes[i];
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else if (c >= 0x80) {
-            std::size_t const n = utf8Length(bytes, text.size(), i);
-            if (n == 0) {
-                out += "\\ufffd";
-                ++i;
-                continue;
-            }
-            out.append(text.substr(i, n));
-            i += n;
-            continue;
-        } else {
-            out.push_back(static_cast<char>(c));
-        }
-        ++i;
-    }
-    out.push_back('"');
-    return out;
-}
+namespace {
 
-std::string shownLine(std::string_view text)
+// Who reads the escaped text: a JSON reader, or a person at a terminal.
+enum class Reader { json, person };
+
+// The text with what `reader` must not get as it stands escaped as \uXXXX:
+// for JSON, quotes and backslashes too (as \" and \\); for a person, the
+// DEL and C1 controls a terminal acts on too. C0 controls and bytes that are
+// not UTF-8 (as U+FFFD) for both.
+std::string escaped(std::string_view text, Reader reader)
 {
-    // A person reads these lines: quotes and backslashes stand as they are,
-    // and only what a terminal would act on, or what is not UTF-8, is escaped.
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 2);
     auto const *bytes = reinterpret_cast<unsigned char const *>(text.data());
     auto const escape = [&out](unsigned code) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
-        out += escaped;
+        char sequence[8];
+        std::snprintf(sequence, sizeof sequence, "\\u%04x", code);
+        out += sequence;
     };
     for (std::size_t i = 0; i < text.size();) {
         unsigned char const c = bytes[i];
-        if (c < 0x20 || c == 0x7f) {
+        if (c < 0x20 || (c == 0x7f && reader == Reader::person)) {
             escape(c);
             ++i;
         } else if (c < 0x80) {
+            if ((c == '"' || c == '\\') && reader == Reader::json)
+                out.push_back('\\');
             out.push_back(static_cast<char>(c));
             ++i;
         } else if (std::size_t const n = utf8Length(bytes, text.size(), i); n == 0) {
             escape(0xfffd);
             ++i;
-        } else if (c == 0xc2 && bytes[i + 1] < 0xa0) {
+        } else if (c == 0xc2 && bytes[i + 1] < 0xa0 && reader == Reader::person) {
             escape(bytes[i + 1]); // a C1 control, U+0080 to U+009F
             i += n;
         } else {
@@ -68,6 +45,18 @@ std::string shownLine(std::string_view text)
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string jsonString(std::string_view text)
+{
+    return '"' + escaped(text, Reader::json) + '"';
+}
+
+std::string shownLine(std::string_view text)
+{
+    return escaped(text, Reader::person);
 }
 
 namespace {

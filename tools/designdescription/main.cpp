@@ -1,7 +1,6 @@
 // designdescription: checks, summarises and draws design description
 // documents. See usage() or the manual page.
 
-#include "Check.h"
 #include "Commands.h"
 #include "CutShortGuard.h"
 #include "InputFile.h"
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,26 +83,12 @@ unsigned defaultJobs()
 int check(std::vector<std::string> const &files, ddtool::Format format, unsigned jobs)
 {
     int status = 0;
-    std::FILE *const unreadable = format == ddtool::Format::text ? stderr : stdout;
     ddtool::CutShortGuard guard;
     for (std::string const &file : files) {
         ddtool::Input bytes;
-        std::string problem;
-        if (!bytes.read(file, problem)) {
-            ddtool::reportUnreadable(unreadable, format, file, problem);
-            status = 2;
-            continue;
-        }
-        // What was said of the files before stays said if this one is cut
-        // short, which ends the program from a signal handler.
-        std::fflush(stdout);
-        guard.watch(bytes, ::fileno(unreadable), ddtool::unreadableLine(format, file, ddtool::cutShortProblem));
         ddtool::Facts facts;
         ddtool::Findings findings;
-        try {
-            findings = ddtool::checkDocument(bytes.view(), facts, jobs);
-        } catch (std::bad_alloc const &) {
-            ddtool::reportUnreadable(unreadable, format, file, "not enough memory to read it");
+        if (!ddtool::readAndCheck(file, format, jobs, bytes, guard, facts, findings)) {
             status = 2;
             continue;
         }
