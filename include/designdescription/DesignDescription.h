@@ -9,6 +9,10 @@
 /// describes a design and writes its design description document.
 namespace velmarin::quillmesh::designdescription {
 
+namespace detail {
+struct HandleAccess;
+}
+
 class DesignGraph;
 
 /// @brief The root of one design description document, and the only class
@@ -121,6 +125,8 @@ public:
     bool toJson(UTF8String const &path);
 
 private:
+    // The C interface, built into the library, works on the same records.
+    friend struct detail::HandleAccess;
     struct Impl;
     Impl *d;
 };

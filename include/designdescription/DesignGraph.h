@@ -7,6 +7,10 @@
 
 namespace velmarin::quillmesh::designdescription {
 
+namespace detail {
+struct HandleAccess;
+}
+
 class DesignDescription;
 class DesignObject;
 
@@ -69,6 +73,8 @@ public:
     DesignGraph &rootDesignObject(DesignObject const &object);
 
 private:
+    // The C interface, built into the library, works on the same records.
+    friend struct detail::HandleAccess;
     friend class DesignDescription;
     struct Impl;
     Impl *d;

@@ -7,6 +7,10 @@
 
 namespace velmarin::quillmesh::designdescription {
 
+namespace detail {
+struct HandleAccess;
+}
+
 class DesignGraph;
 
 /// @brief One design object: an id drawn at construction, a version, four
@@ -135,6 +139,8 @@ public:
                                        UTF8String const &value);
 
 private:
+    // The C interface, built into the library, works on the same records.
+    friend struct detail::HandleAccess;
     friend class DesignGraph;
     struct Impl;
     Impl *d;

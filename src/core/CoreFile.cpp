@@ -19,17 +19,17 @@ void reportOutOfMemory() noexcept
 #endif
 }
 
-OutputFile::OutputFile(core::string::UTF8String const &path)
-    : OutputFile(path, core::string::StringAlgorithm::UTF8Decode(static_cast<char const *>(path)))
+OutputFile::OutputFile(char const *path)
+    : OutputFile(path, core::string::StringAlgorithm::UTF8Decode(path))
 {
 }
 
 // The stream copies the path, so the decoded wide text dies as soon as the
 // stream is made, before it is opened. Decoding gives the empty text for a
 // text that is not UTF-8.
-OutputFile::OutputFile(core::string::UTF8String const &path, core::string::WideString const &decoded)
+OutputFile::OutputFile(char const *path, core::string::WideString const &decoded)
     : m_stream(decoded.value(), streamBufferSize)
-    , m_notUtf8(*static_cast<char const *>(path) != '\0' && *decoded.value() == L'\0')
+    , m_notUtf8(*path != '\0' && *decoded.value() == L'\0')
 {
 }
 

@@ -2,7 +2,6 @@
 #define DESIGNDESCRIPTION_SRC_CORE_COREFILE_H
 
 #include <vexocore/io/FileDataWriteStream.h>
-#include <vexocore/string/UTF8String.h>
 #include <vexocore/string/WideString.h>
 
 #include <cstddef>
@@ -23,13 +22,15 @@ void reportOutOfMemory() noexcept;
 class OutputFile {
 public:
     // Decodes the UTF-8 path and makes the stream; opens nothing yet.
-    explicit OutputFile(core::string::UTF8String const &path);
+    explicit OutputFile(char const *path);
     OutputFile(OutputFile const &) = delete;
     OutputFile &operator=(OutputFile const &) = delete;
 
     // A path that is not UTF-8 fails with EILSEQ (Windows:
     // ERROR_NO_UNICODE_TRANSLATION).
     bool open();
+    // Whether open() failed for that reason.
+    bool notUtf8() const noexcept { return m_notUtf8; }
     // False once the stream took fewer bytes than given: it has failed, and
     // closing will say so too.
     bool write(char const *bytes, std::size_t size) { return m_stream.write(bytes, size) == size; }
@@ -37,7 +38,7 @@ public:
     bool close() { return m_stream.closeForWrite(); }
 
 private:
-    OutputFile(core::string::UTF8String const &path, core::string::WideString const &decoded);
+    OutputFile(char const *path, core::string::WideString const &decoded);
 
     core::io::FileDataWriteStream m_stream;
     bool m_notUtf8;

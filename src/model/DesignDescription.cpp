@@ -1,46 +1,21 @@
-#include "DesignGraphImpl.h"
-#include "Hidden.h"
+#include "DesignDescriptionImpl.h"
 
 #include "../core/CoreFile.h"
-#include "../document/DescriptionFragment.h"
 #include "../document/Printer.h"
-
-#include <designdescription/DesignDescription.h>
 
 namespace velmarin::quillmesh::designdescription {
 
-using Text = document::DescriptionFragment::Text;
-
-struct DESIGNDESCRIPTION_HIDDEN DesignDescription::Impl {
-    using UTF8String = core::string::UTF8String;
-
-    // Builds the default tree; throws std::bad_alloc when memory runs out.
-    Impl() = default;
-    ~Impl() { tree.release(); }
-    Impl(Impl const &) = delete;
-    Impl &operator=(Impl const &) = delete;
-
-    void id(UTF8String const &text) { tree.setText(Text::id, text.string()); }
-    void name(UTF8String const &text) { tree.setText(Text::name, text.string()); }
-    void currentVersion(UTF8String const &text) { tree.setText(Text::currentVersion, text.string()); }
-    void designGraph(DesignGraph::Impl &graph);
-    bool toJson(UTF8String const &path);
-
-    // The root object and the description object, and the memory of the
-    // whole tree.
-    document::DescriptionFragment tree;
-};
-
-void DesignDescription::Impl::designGraph(DesignGraph::Impl &graph)
+Outcome DesignDescription::Impl::designGraph(DesignGraph::Impl &graph) noexcept
 {
-    // A node in two places would be freed twice; a second attach is ignored.
+    // A node in two places would be freed twice.
     if (graph.attached)
-        return;
+        return Outcome::attachedAlready;
     tree.adopt(graph.node);
     graph.attached = true;
+    return Outcome::done;
 }
 
-bool DesignDescription::Impl::toJson(UTF8String const &path)
+Outcome DesignDescription::Impl::toJson(char const *path)
 {
     // The buffer comes first, so that running out of memory leaves any file
     // at the path as it was. Printing cannot fail on its own; the bytes go
@@ -48,18 +23,18 @@ bool DesignDescription::Impl::toJson(UTF8String const &path)
     document::Printer printer;
     if (!printer.ready()) {
         corefile::reportOutOfMemory();
-        return false;
+        return Outcome::outOfMemory;
     }
     corefile::OutputFile file(path);
     if (!file.open())
-        return false;
+        return file.notUtf8() ? Outcome::pathNotUtf8 : Outcome::writeFailed;
     auto const write = [](void *context, char const *bytes, std::size_t size) {
         return static_cast<corefile::OutputFile *>(context)->write(bytes, size);
     };
     // A file not closed is removed, and the one at the path stays.
     if (!printer.print(tree.root(), document::Sink{&file, write}))
-        return false;
-    return file.close();
+        return Outcome::writeFailed;
+    return file.close() ? Outcome::done : Outcome::writeFailed;
 }
 
 DesignDescription::DesignDescription()
@@ -74,19 +49,19 @@ DesignDescription::~DesignDescription()
 
 DesignDescription &DesignDescription::id(UTF8String const &text)
 {
-    d->id(text);
+    d->id(text.string());
     return *this;
 }
 
 DesignDescription &DesignDescription::name(UTF8String const &text)
 {
-    d->name(text);
+    d->name(text.string());
     return *this;
 }
 
 DesignDescription &DesignDescription::currentVersion(UTF8String const &text)
 {
-    d->currentVersion(text);
+    d->currentVersion(text.string());
     return *this;
 }
 
@@ -98,7 +73,7 @@ DesignDescription &DesignDescription::designGraph(DesignGraph const &graph)
 
 bool DesignDescription::toJson(UTF8String const &path)
 {
-    return d->toJson(path);
+    return d->toJson(path.string()) == Outcome::done;
 }
 
 } // namespace velmarin::quillmesh::designdescription

@@ -20,24 +20,25 @@ DesignGraph::Impl::~Impl()
         node.release();
 }
 
-void DesignGraph::Impl::creatingService(UTF8String const &name)
+Outcome DesignGraph::Impl::creatingService(char const *name) noexcept
 {
-    node.setCreatingService(name.string());
+    return doneUnless(node.setCreatingService(name));
 }
 
-void DesignGraph::Impl::designObject(DesignObject::Impl &object)
+Outcome DesignGraph::Impl::designObject(DesignObject::Impl &object) noexcept
 {
-    // A node in two places would be freed twice; a second attach is ignored.
+    // A node in two places would be freed twice.
     if (object.attached)
-        return;
+        return Outcome::attachedAlready;
     node.adopt(object.node);
     object.attached = true;
+    return Outcome::done;
 }
 
-void DesignGraph::Impl::rootDesignObject(DesignObject::Impl const &object)
+Outcome DesignGraph::Impl::rootDesignObject(DesignObject::Impl const &object) noexcept
 {
     // Appending gives the same array as rebuilding it one longer.
-    node.addRoot(object.id());
+    return doneUnless(node.addRoot(object.id()));
 }
 
 DesignGraph::DesignGraph()
@@ -52,7 +53,7 @@ DesignGraph::~DesignGraph()
 
 DesignGraph &DesignGraph::creatingService(UTF8String const &name)
 {
-    d->creatingService(name);
+    d->creatingService(name.string());
     return *this;
 }
 

@@ -3,6 +3,7 @@
 
 #include "DesignObjectImpl.h"
 #include "Hidden.h"
+#include "Outcome.h"
 
 #include "../document/GraphFragment.h"
 
@@ -24,9 +25,9 @@ struct DESIGNDESCRIPTION_HIDDEN DesignGraph::Impl {
     Impl(Impl const &) = delete;
     Impl &operator=(Impl const &) = delete;
 
-    void creatingService(UTF8String const &name);
-    void designObject(DesignObject::Impl &object);
-    void rootDesignObject(DesignObject::Impl const &object);
+    Outcome creatingService(char const *name) noexcept;
+    Outcome designObject(DesignObject::Impl &object) noexcept;
+    Outcome rootDesignObject(DesignObject::Impl const &object) noexcept;
 
     // The graph's node, its members and their memory.
     document::GraphFragment node;

@@ -29,72 +29,75 @@ DesignObject::Impl::~Impl()
         node.release();
 }
 
-void DesignObject::Impl::about(UTF8String const &text)
+Outcome DesignObject::Impl::about(char const *text) noexcept
 {
-    node.setText(Text::about, text.string());
+    return doneUnless(node.setText(Text::about, text));
 }
 
-void DesignObject::Impl::relativePath(UTF8String const &text)
+Outcome DesignObject::Impl::relativePath(char const *text) noexcept
 {
-    node.setText(Text::relativePath, text.string());
+    return doneUnless(node.setText(Text::relativePath, text));
 }
 
-void DesignObject::Impl::displayName(UTF8String const &text)
+Outcome DesignObject::Impl::displayName(char const *text) noexcept
 {
-    node.setText(Text::displayName, text.string());
+    return doneUnless(node.setText(Text::displayName, text));
 }
 
-void DesignObject::Impl::contentType(UTF8String const &text)
+Outcome DesignObject::Impl::contentType(char const *text) noexcept
 {
-    node.setText(Text::contentType, text.string());
+    return doneUnless(node.setText(Text::contentType, text));
 }
 
-void DesignObject::Impl::metadata(UTF8String const &key, UTF8String const &value)
+Outcome DesignObject::Impl::metadata(char const *key, char const *value) noexcept
 {
-    node.addMetadata(key, value);
+    return doneUnless(node.addMetadata(key, value));
 }
 
-void DesignObject::Impl::version(unsigned int value)
+void DesignObject::Impl::version(unsigned int value) noexcept
 {
     node.setVersion(value);
 }
 
-void DesignObject::Impl::reference(char const *type, Impl const &target)
+Outcome DesignObject::Impl::reference(char const *type, Impl const &target)
 {
     std::int32_t const targetId = target.id();
     if (detail::ReferenceEntry *const indexed = m_referenceIndex.find(type)) {
         // Appending gives the same array as rebuilding it one longer. What
         // can throw comes first, then what can fail, then what cannot.
         indexed->targets.reserveOne();
-        if (node.addId(indexed->nodes, targetId))
-            indexed->targets.insert(targetId);
-        return;
+        if (!node.addId(indexed->nodes, targetId))
+            return Outcome::outOfMemory;
+        indexed->targets.insert(targetId);
+        return Outcome::done;
     }
     // Everything that can fail comes before the entry joins the node; an
     // entry made and not linked stays unused in the object's memory.
     detail::ReferenceEntry indexed;
     if (!node.makeEntry(type, targetId, indexed.nodes))
-        return;
+        return Outcome::outOfMemory;
     indexed.targets.insert(targetId);
     document::EntryNodes const made = indexed.nodes;
     m_referenceIndex.add(std::move(indexed));
     node.linkEntry(made);
+    return Outcome::done;
 }
 
-void DesignObject::Impl::addReferenceMetadata(char const *type, Impl const &target, UTF8String const &key,
-                                              UTF8String const &value)
+Outcome DesignObject::Impl::addReferenceMetadata(char const *type, Impl const &target, char const *key,
+                                                 char const *value) noexcept
 {
     std::int32_t const targetId = target.id();
     detail::ReferenceEntry *const indexed = m_referenceIndex.find(type);
     document::Node **const metadata = indexed ? indexed->targets.find(targetId) : nullptr;
     if (metadata == nullptr)
-        return;
-    if (*metadata != nullptr) {
-        node.addPair(*metadata, key, value);
-        return;
-    }
-    if (document::Node *const made = node.addRelationship(indexed->nodes, targetId, key, value))
-        *metadata = made;
+        return Outcome::notReferenced;
+    if (*metadata != nullptr)
+        return doneUnless(node.addPair(*metadata, key, value));
+    document::Node *const made = node.addRelationship(indexed->nodes, targetId, key, value);
+    if (made == nullptr)
+        return Outcome::outOfMemory;
+    *metadata = made;
+    return Outcome::done;
 }
 
 DesignObject::DesignObject()
@@ -109,31 +112,31 @@ DesignObject::~DesignObject()
 
 DesignObject &DesignObject::about(UTF8String const &text)
 {
-    d->about(text);
+    d->about(text.string());
     return *this;
 }
 
 DesignObject &DesignObject::relativePath(UTF8String const &text)
 {
-    d->relativePath(text);
+    d->relativePath(text.string());
     return *this;
 }
 
 DesignObject &DesignObject::displayName(UTF8String const &text)
 {
-    d->displayName(text);
+    d->displayName(text.string());
     return *this;
 }
 
 DesignObject &DesignObject::contentType(UTF8String const &text)
 {
-    d->contentType(text);
+    d->contentType(text.string());
     return *this;
 }
 
 DesignObject &DesignObject::metadata(UTF8String const &key, UTF8String const &value)
 {
-    d->metadata(key, value);
+    d->metadata(key.string(), value.string());
     return *this;
 }
 
@@ -158,14 +161,14 @@ DesignObject &DesignObject::reference(UTF8String const &type, DesignObject const
 DesignObject &DesignObject::addReferenceMetadata(DesignObject const &target, UTF8String const &key,
                                                  UTF8String const &value)
 {
-    d->addReferenceMetadata(document::defaults::referenceType, *target.d, key, value);
+    d->addReferenceMetadata(document::defaults::referenceType, *target.d, key.string(), value.string());
     return *this;
 }
 
 DesignObject &DesignObject::addReferenceMetadata(UTF8String const &type, DesignObject const &target,
                                                  UTF8String const &key, UTF8String const &value)
 {
-    d->addReferenceMetadata(type.string(), *target.d, key, value);
+    d->addReferenceMetadata(type.string(), *target.d, key.string(), value.string());
     return *this;
 }
 

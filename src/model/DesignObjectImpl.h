@@ -2,6 +2,7 @@
 #define DESIGNDESCRIPTION_SRC_MODEL_DESIGNOBJECTIMPL_H
 
 #include "Hidden.h"
+#include "Outcome.h"
 #include "ReferenceIndex.h"
 
 #include "../document/ObjectFragment.h"
@@ -23,16 +24,19 @@ struct DESIGNDESCRIPTION_HIDDEN DesignObject::Impl {
     Impl(Impl const &) = delete;
     Impl &operator=(Impl const &) = delete;
 
-    void about(UTF8String const &text);
-    void relativePath(UTF8String const &text);
-    void displayName(UTF8String const &text);
-    void contentType(UTF8String const &text);
-    void metadata(UTF8String const &key, UTF8String const &value);
-    void version(unsigned int version);
-    // Types are the caller's text, or the default type's literal without a
-    // string made for it on every call.
-    void reference(char const *type, Impl const &target);
-    void addReferenceMetadata(char const *type, Impl const &target, UTF8String const &key, UTF8String const &value);
+    // Texts are NUL-terminated UTF-8, the handle's UTF8String or the C
+    // interface's own pointer, so that neither makes a string to pass one.
+    Outcome about(char const *text) noexcept;
+    Outcome relativePath(char const *text) noexcept;
+    Outcome displayName(char const *text) noexcept;
+    Outcome contentType(char const *text) noexcept;
+    Outcome metadata(char const *key, char const *value) noexcept;
+    void version(unsigned int version) noexcept;
+    // Types are the caller's text, or the default type's literal. Throws
+    // std::bad_alloc, with the object unchanged, when the index cannot
+    // grow.
+    Outcome reference(char const *type, Impl const &target);
+    Outcome addReferenceMetadata(char const *type, Impl const &target, char const *key, char const *value) noexcept;
 
     // The design object id. Kept beside the node, which holds the same
     // number for printing, so that naming an object as a target or root

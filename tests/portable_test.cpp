@@ -1,0 +1,102 @@
+// The handles over the C interface: failures the classes ignore become
+// exceptions, a failed write a false with the system's code in errno, and
+// a handle's move hands its C handle on.
+
+#include "TestSupport.h"
+
+#include <designdescription/dd.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+namespace portable = velmarin::quillmesh::designdescription::portable;
+using namespace testsupport;
+
+namespace {
+
+std::string written(portable::DesignDescription &description, TempDir const &folder)
+{
+    std::string const path = (folder / "p.json").string();
+    EXPECT_TRUE(description.toJson(path)) << portable::lastErrorMessage();
+    return maskDates(readFile(path));
+}
+
+template <typename Call>
+void expectError(Call call, dd_status code, char const *cause)
+{
+    try {
+        call();
+        ADD_FAILURE() << "no exception; expected: " << cause;
+    } catch (portable::Error const &error) {
+        EXPECT_EQ(error.code(), code);
+        EXPECT_NE(std::string(error.what()).find(cause), std::string::npos) << error.what();
+    }
+}
+
+TEST(Portable, MisusesAndBadArgumentsThrow)
+{
+    portable::DesignDescription description;
+    portable::DesignGraph graph;
+    portable::DesignObject object;
+    portable::DesignObject target;
+    graph.designObject(object);
+    description.designGraph(graph);
+    expectError([&] { graph.designObject(object); }, DD_E_MISUSE, "attached already");
+    expectError([&] { description.designGraph(graph); }, DD_E_MISUSE, "attached already");
+    expectError([&] { object.addReferenceMetadata(target, "k", "v"); }, DD_E_MISUSE, "not referenced");
+    expectError([&] { object.displayName(static_cast<char const *>(nullptr)); }, DD_E_ARGUMENT, "a text is null");
+    TempDir folder;
+    std::string const before = written(description, folder);
+    object.reference("uses", target).addReferenceMetadata("uses", target, std::string("k"), std::string("v"));
+    EXPECT_NE(written(description, folder), before);
+}
+
+TEST(Portable, TextsStopAtTheirFirstNulAsTheClassesDo)
+{
+    portable::DesignDescription description;
+    TempDir folder;
+    description.name(std::string("cut\0here", 8)).id("design");
+    EXPECT_NE(written(description, folder).find(R"("id":"design","name":"cut",)"), std::string::npos);
+}
+
+TEST(Portable, AFailedWriteIsFalseWithErrno)
+{
+    portable::DesignDescription description;
+    TempDir folder;
+    errno = 0;
+    EXPECT_FALSE(description.toJson((folder / "missing" / "p.json").string()));
+#if defined(_WIN32)
+    EXPECT_EQ(portable::lastOsError(), 3); // ERROR_PATH_NOT_FOUND
+#else
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(portable::lastOsError(), ENOENT);
+#endif
+    EXPECT_EQ(portable::lastErrorCode(), DD_E_WRITE);
+    EXPECT_TRUE(description.ok());
+}
+
+TEST(Portable, AMoveHandsTheHandleOn)
+{
+    portable::DesignObject first;
+    dd_object *const handle = first.handle();
+    portable::DesignObject second(std::move(first));
+    EXPECT_EQ(second.handle(), handle);
+    EXPECT_EQ(first.handle(), nullptr); // NOLINT(bugprone-use-after-move): what a move leaves is the point
+    expectError([&] { first.displayName("x"); }, DD_E_ARGUMENT, "the handle is null");
+
+    portable::DesignGraph graph;
+    portable::DesignGraph other;
+    other = std::move(graph);
+    other.designObject(second).rootDesignObject(second);
+    portable::DesignDescription description;
+    description.designGraph(other);
+    TempDir folder;
+    std::string const document = written(description, folder);
+    EXPECT_EQ(document.find(R"("rootIds":[])"), std::string::npos) << document;
+    EXPECT_EQ(document.find(R"("designObjects":[])"), std::string::npos) << document;
+}
+
+} // namespace
