@@ -7,6 +7,8 @@ char const *contenderName(Contender contender)
     switch (contender) {
     case Contender::library:
         return "library";
+    case Contender::libraryC:
+        return "library-c";
     case Contender::cjson:
         return "cjson";
     case Contender::nlohmann:
@@ -32,6 +34,8 @@ char const *contenderLabel(Contender contender)
     switch (contender) {
     case Contender::library:
         return "DesignDescription";
+    case Contender::libraryC:
+        return "DesignDescription C interface";
     case Contender::cjson:
         return "raw cJSON";
     case Contender::nlohmann:

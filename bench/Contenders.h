@@ -22,6 +22,8 @@ namespace bench {
 
 enum class Contender {
     library,
+    // The library through its C interface.
+    libraryC,
     cjson,
     nlohmann,
     rapidjsonDom,
@@ -33,9 +35,15 @@ enum class Contender {
 };
 
 inline constexpr Contender allContenders[] = {
-    Contender::library, Contender::cjson,     Contender::nlohmann, Contender::rapidjsonDom, Contender::rapidjsonWriter,
-    Contender::yyjson,  Contender::boostJson, Contender::write,    Contender::writeFsync,
+    Contender::library,         Contender::libraryC, Contender::cjson,     Contender::nlohmann, Contender::rapidjsonDom,
+    Contender::rapidjsonWriter, Contender::yyjson,   Contender::boostJson, Contender::write,    Contender::writeFsync,
 };
+
+// The contenders that are the library, through one interface or another.
+inline bool isLibrary(Contender contender)
+{
+    return contender == Contender::library || contender == Contender::libraryC;
+}
 
 // The peers that build their own document and print it to memory.
 inline constexpr Contender memoryPeers[] = {
@@ -51,10 +59,13 @@ bool parseContender(std::string const &name, Contender &contender);
 // Why the contender cannot run in this build, or "" when it can.
 std::string contenderMissing(Contender contender);
 
-// The library's document for a workload, through the public API only.
+struct CHandles;
+
+// The library's document for a workload, through the public API only: the
+// classes, or the C interface for Contender::libraryC.
 class LibraryDocument {
 public:
-    LibraryDocument();
+    explicit LibraryDocument(Contender through = Contender::library);
     ~LibraryDocument();
     LibraryDocument(LibraryDocument const &) = delete;
     LibraryDocument &operator=(LibraryDocument const &) = delete;
@@ -70,6 +81,8 @@ private:
     std::unique_ptr<velmarin::quillmesh::designdescription::DesignObject[]> m_objects;
     std::unique_ptr<velmarin::quillmesh::designdescription::DesignGraph> m_graph;
     std::unique_ptr<velmarin::quillmesh::designdescription::DesignDescription> m_description;
+    std::unique_ptr<CHandles> m_c;
+    bool m_throughC;
 };
 
 // The id the library gives the next design object: the library counts every

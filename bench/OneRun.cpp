@@ -10,8 +10,9 @@ bool writesOnly(Contender contender)
 bool runDocument(Contender contender, Workload &workload, std::string const &bytes, CaseSettings const &settings)
 {
     switch (contender) {
-    case Contender::library: {
-        LibraryDocument document;
+    case Contender::library:
+    case Contender::libraryC: {
+        LibraryDocument document(contender);
         document.build(workload);
         bool const ok = document.toJson(settings.fileTarget.c_str());
         document.destroy();

@@ -44,9 +44,9 @@ bool timeLibraryDocument(LibraryDocument &document, Workload const &workload, Ca
     return printed && written;
 }
 
-void libraryCase(benchmark::State &state, Workload &workload, CaseSettings const &settings)
+void libraryCase(benchmark::State &state, Workload &workload, Contender contender, CaseSettings const &settings)
 {
-    LibraryDocument document;
+    LibraryDocument document(contender);
     Times sum;
     Clock::time_point const loopStart = Clock::now();
     for (auto _ : state) {
@@ -77,8 +77,8 @@ void libraryCase(benchmark::State &state, Workload &workload, CaseSettings const
 bool timeFreshDocument(Contender contender, Workload &workload, std::string const &bytes, CaseSettings const &settings,
                        Times &times)
 {
-    if (contender == Contender::library) {
-        LibraryDocument document;
+    if (isLibrary(contender)) {
+        LibraryDocument document(contender);
         return timeLibraryDocument(document, workload, settings, times);
     }
     Clock::time_point const start = Clock::now();
@@ -182,9 +182,9 @@ int timeCase(CaseKey const &key, CaseSettings const &settings, int argc, char **
     std::string const name =
         std::string(shapeName(key.shape)) + "/" + std::to_string(key.count) + "/" + contenderName(key.contender);
     benchmark::internal::Benchmark *b = nullptr;
-    if (key.contender == Contender::library) {
-        b = benchmark::RegisterBenchmark(name.c_str(),
-                                         [&](benchmark::State &state) { libraryCase(state, workload, settings); });
+    if (isLibrary(key.contender)) {
+        b = benchmark::RegisterBenchmark(
+            name.c_str(), [&](benchmark::State &state) { libraryCase(state, workload, key.contender, settings); });
         b->UseManualTime();
     } else {
         b = benchmark::RegisterBenchmark(name.c_str(), [&](benchmark::State &state) {

@@ -111,7 +111,7 @@ void timeAll(Results &results, Options const &options, CaseSettings const &setti
                                   name.c_str(), round + 1, r.fresh.endToEnd, r.repeated.endToEnd, r.cv * 100,
                                   r.repetitions, r.iterations);
                     std::cout << line;
-                    if (key.contender == Contender::library)
+                    if (isLibrary(key.contender))
                         std::printf("  (repeated: build %.3f, print %.3f, to file %.3f, destroy %.3f)",
                                     r.repeated.build, r.repeated.print, r.repeated.file, r.repeated.destroy);
                     std::cout << std::endl;

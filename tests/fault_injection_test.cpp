@@ -14,10 +14,12 @@
 #include <designdescription/DesignDescription.h>
 #include <designdescription/DesignGraph.h>
 #include <designdescription/DesignObject.h>
+#include <designdescription/dd.h>
 
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -182,6 +184,15 @@ struct Context {
         descriptions.clear();
         graphs.clear();
         objects.clear();
+        for (dd_description *description : cDescriptions)
+            dd_description_destroy(description);
+        for (dd_graph *graph : cGraphs)
+            dd_graph_destroy(graph);
+        for (dd_object *object : cObjects)
+            dd_object_destroy(object);
+        cDescriptions.clear();
+        cGraphs.clear();
+        cObjects.clear();
     }
 
     dd::DesignDescription &d(std::size_t i) { return *descriptions.at(i); }
@@ -192,6 +203,14 @@ struct Context {
     std::vector<std::unique_ptr<dd::DesignDescription>> descriptions;
     std::vector<std::unique_ptr<dd::DesignGraph>> graphs;
     std::vector<std::unique_ptr<dd::DesignObject>> objects;
+    // The same through the C interface; reserved, so that keeping a handle
+    // allocates nothing.
+    std::vector<dd_description *> cDescriptions = std::vector<dd_description *>(4);
+    std::vector<dd_graph *> cGraphs = std::vector<dd_graph *>(4);
+    std::vector<dd_object *> cObjects = std::vector<dd_object *>(8);
+    // Set by a C step that said it ran out of memory: it must have changed
+    // nothing.
+    bool reportedNoMemory = false;
 };
 
 struct Step {
@@ -211,6 +230,14 @@ std::string snapshot(Context &context)
         fs::path const path = context.files / "snapshot.json";
         EXPECT_TRUE(description->toJson(path.string().c_str()));
         state += "\n" + maskDates(readFile(path));
+        fs::remove(path);
+    }
+    for (dd_description *description : context.cDescriptions) {
+        if (description == nullptr)
+            continue;
+        fs::path const path = context.files / "snapshot.json";
+        EXPECT_EQ(dd_description_to_json(description, path.string().c_str()), DD_OK) << dd_last_error_message();
+        state += "\nC: " + maskDates(readFile(path));
         fs::remove(path);
     }
     return state;
@@ -275,6 +302,34 @@ Step writeOver()
             }};
 }
 
+// A step through the C interface: a failed allocation must come back as
+// DD_E_NOMEM (for a write also as a failed write for want of memory), and
+// anything else as success.
+Step cStep(char const *what, std::function<dd_status(Context &)> call)
+{
+    return {what, [what, call](Context &c) {
+                bool const firedBefore = fault::fired;
+                dd_status const status = call(c);
+                fault::Paused paused;
+                if (fault::fired && !firedBefore) {
+                    bool const noMemory =
+                        status == DD_E_NOMEM || (status == DD_E_WRITE && dd_last_os_error() == ENOMEM);
+                    EXPECT_TRUE(noMemory) << what << " said " << status << " (" << dd_last_error_message()
+                                          << ") when an allocation failed";
+                    c.reportedNoMemory = noMemory;
+                } else {
+                    EXPECT_EQ(status, DD_OK) << what << ": " << dd_last_error_message();
+                }
+            }};
+}
+
+// Makes a C handle into its slot, which stays null when that fails.
+template <typename Handle>
+Step cMake(char const *what, dd_status (*create)(Handle **), std::vector<Handle *> Context::*handles, std::size_t slot)
+{
+    return cStep(what, [create, handles, slot](Context &c) { return create(&(c.*handles).at(slot)); });
+}
+
 struct Sweep {
     long long allocations = 0;
     int unsound = 0;
@@ -314,7 +369,14 @@ bool runOnce(std::vector<Step> const &steps, std::vector<std::string> const &sta
             std::string const state = snapshot(context);
             bool const none = state == states[i];
             bool const full = state == states[i + 1];
-            if (!none && !full) {
+            if (context.reportedNoMemory && !none) {
+                fault::Paused paused;
+                ++sweep.unsound;
+                ADD_FAILURE() << "allocation " << failAt << (failAfter ? " on" : "") << " failing in step " << i << " ("
+                              << steps[i].what << ") was reported as out of memory, yet the call changed:\n"
+                              << state << "\nbefore:\n"
+                              << states[i];
+            } else if (!none && !full) {
                 fault::Paused paused;
                 ++sweep.unsound;
                 ADD_FAILURE() << "allocation " << failAt << (failAfter ? " on" : "") << " failing in step " << i << " ("
@@ -499,4 +561,51 @@ TEST(FaultInjection, ManyTargetsAndTypes)
     steps.push_back({"typed metadata", [](Context &c) { c.o(0).addReferenceMetadata("type-9", c.o(1), "k", "v"); }});
     steps.push_back(writeOver());
     sweep("many targets and types", steps);
+}
+
+TEST(FaultInjection, ThroughTheCInterface)
+{
+    auto write = [](Context &c) {
+        fs::path const path = c.files / "c.json";
+        dd_status const status = dd_description_to_json(c.cDescriptions[0], path.string().c_str());
+        fault::Paused paused;
+        fs::remove(path);
+        return status;
+    };
+    sweep("the C interface",
+          {
+              cMake("dd_description_create", dd_description_create, &Context::cDescriptions, 0),
+              cMake("dd_graph_create", dd_graph_create, &Context::cGraphs, 0),
+              cMake("dd_object_create", dd_object_create, &Context::cObjects, 0),
+              cMake("dd_object_create", dd_object_create, &Context::cObjects, 1),
+              cStep("dd_description_add_design_graph",
+                    [](Context &c) { return dd_description_add_design_graph(c.cDescriptions[0], c.cGraphs[0]); }),
+              cStep("dd_graph_add_design_object",
+                    [](Context &c) { return dd_graph_add_design_object(c.cGraphs[0], c.cObjects[0]); }),
+              cStep("dd_description_set_name",
+                    [](Context &c) { return dd_description_set_name(c.cDescriptions[0], "Bracket assembly"); }),
+              cStep("dd_graph_set_creating_service",
+                    [](Context &c) { return dd_graph_set_creating_service(c.cGraphs[0], "modeler"); }),
+              cStep("dd_object_set_display_name",
+                    [](Context &c) { return dd_object_set_display_name(c.cObjects[0], "Bracket"); }),
+              cStep("dd_object_add_metadata",
+                    [](Context &c) { return dd_object_add_metadata(c.cObjects[0], "material", "steel"); }),
+              cStep("dd_object_add_reference",
+                    [](Context &c) { return dd_object_add_reference(c.cObjects[0], c.cObjects[1]); }),
+              cStep("dd_object_add_reference_of_type",
+                    [](Context &c) { return dd_object_add_reference_of_type(c.cObjects[0], "uses", c.cObjects[1]); }),
+              cStep("dd_object_add_reference_metadata",
+                    [](Context &c) {
+                        return dd_object_add_reference_metadata(c.cObjects[0], c.cObjects[1], "quantity", "4");
+                    }),
+              cStep("dd_object_add_reference_metadata_of_type",
+                    [](Context &c) {
+                        return dd_object_add_reference_metadata_of_type(c.cObjects[0], "uses", c.cObjects[1], "k", "v");
+                    }),
+              cStep("dd_graph_add_root_design_object",
+                    [](Context &c) { return dd_graph_add_root_design_object(c.cGraphs[0], c.cObjects[0]); }),
+              cStep("dd_graph_add_design_object",
+                    [](Context &c) { return dd_graph_add_design_object(c.cGraphs[0], c.cObjects[1]); }),
+              cStep("dd_description_to_json", write),
+          });
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds host programs against the package installed under PREFIX, each as
 # a project of its own, and runs them: the example of examples/ once with
-# CMake's find_package and once with pkg-config, and the README's program
-# with pkg-config. Every document they write must pass the strict reader and
+# CMake's find_package and once with pkg-config, the README's program
+# with pkg-config, and (shared libraries) a C host with each. Every document they write must pass the strict reader and
 # the schema. KIND says what is installed: "shared" libraries keep cJSON out
 # of the host's link and need no cJSON package; "static" ones bring it in.
 # LIBDIR names a library folder outside PREFIX, installed with an absolute
@@ -29,14 +29,15 @@ check_document() {
 }
 
 # A shared build links the libraries by their sonames and never cJSON; a
-# static one needs neither library at run time.
+# static one needs neither library at run time. A C host ("c") uses no
+# class of the core library, so it need not load it itself.
 check_needed() {
     local needed
     needed=$(readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
     case $kind in
     shared)
         grep -qx 'libDesignDescription.so.0.1' <<<"$needed" || fail "$1 does not load libDesignDescription.so.0.1"
-        grep -qx 'libVexoCore.so.0.1' <<<"$needed" || fail "$1 does not load libVexoCore.so.0.1"
+        [ "${2:-}" = c ] || grep -qx 'libVexoCore.so.0.1' <<<"$needed" || fail "$1 does not load libVexoCore.so.0.1"
         if grep -q cjson <<<"$needed"; then fail "$1 links cJSON itself"; fi
         ;;
     static)
@@ -66,6 +67,16 @@ else
     check_needed "$work/find-package/bracket-assembly"
     "$work/find-package/bracket-assembly" "$work/find-package.json"
     check_document "$work/find-package.json"
+    # A C project needs no C++ compiler to take the shared library in.
+    if [ "$kind" = shared ]; then
+        cmake -S "$here/c-host" -B "$work/c-host" -DCMAKE_PREFIX_PATH="$prefix" \
+            -DC_HOST_SOURCE="$source_dir/tests/hosts/readme_host.c" >"$work/c-host.log" ||
+            { cat "$work/c-host.log"; fail "configure the C host"; }
+        cmake --build "$work/c-host" || fail "build the C host with find_package"
+        check_needed "$work/c-host/c-host" c
+        "$work/c-host/c-host" "$work/c-host.json"
+        check_document "$work/c-host.json"
+    fi
 fi
 
 echo "== $kind: pkg-config"
@@ -93,7 +104,9 @@ fi
 libdir=$(pkg-config --variable=libdir designdescription)
 includedir=$(pkg-config --variable=includedir designdescription)
 # The compiler's own folders would hide a wrong one under /usr.
-[ -f "$includedir/designdescription/DesignObject.h" ] || fail "includedir $includedir has no headers"
+for header in DesignObject.h dd.h dd.hpp; do
+    [ -f "$includedir/designdescription/$header" ] || fail "includedir $includedir has no $header"
+done
 [ -f "$includedir/vexocore/string/UTF8String.h" ] || fail "includedir $includedir has no core headers"
 library=$libdir/libDesignDescription.$([ "$kind" = shared ] && echo so || echo a)
 [ -e "$library" ] || fail "libdir $libdir has no ${library##*/}"
@@ -119,4 +132,12 @@ for program in bracket-assembly readme-host; do
     (cd "$work" && env -u LD_LIBRARY_PATH ${library_path:+LD_LIBRARY_PATH=$library_path} "./$program" "$work/$program.json")
     check_document "$work/$program.json"
 done
+if [ "$kind" = shared ]; then
+    # shellcheck disable=SC2086 # the flags are words
+    "${CC:-cc}" -std=c99 -Wall -Wextra -pedantic -Werror "$source_dir/tests/hosts/readme_host.c" $flags \
+        "-Wl,-rpath,$libdir" -o "$work/c-host-pkg-config" || fail "build the C host with pkg-config"
+    check_needed "$work/c-host-pkg-config" c
+    "$work/c-host-pkg-config" "$work/c-host-pkg-config.json"
+    check_document "$work/c-host-pkg-config.json"
+fi
 echo "hosts.sh ($kind): ok"
