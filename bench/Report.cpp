@@ -122,6 +122,21 @@ private:
             + times(m_results.ratio(library, other, which, &Times::endToEnd));
     }
 
+    // The library through its C interface over the library through its
+    // classes within each round, in memory and to the file: "a · b".
+    std::string interfaceRatios(Shape s, std::size_t n, Which which)
+    {
+        CaseKey const c{s, n, Contender::libraryC};
+        CaseKey const classes{s, n, Contender::library};
+        CaseResult const *r = find(s, n, Contender::libraryC);
+        if (r == nullptr || find(s, n, Contender::library) == nullptr)
+            return "–";
+        if (!r->measured)
+            return m_notes.mark(r->skipped);
+        return times(m_results.ratio(c, classes, which, &Times::inMemory)) + " · "
+            + times(m_results.ratio(c, classes, which, &Times::endToEnd));
+    }
+
     void header(std::vector<std::string> const &columns, char const *lead = "| shape | objects")
     {
         m_out << lead;
@@ -245,6 +260,7 @@ void Writer::endToEnd(Which which)
     }
     columns.emplace_back("DesignDescription / yyjson");
     columns.emplace_back("DesignDescription / raw cJSON");
+    columns.emplace_back("C interface / classes");
     header(columns);
     for (Shape const s : allShapes) {
         for (std::size_t const n : m_info.sizes) {
@@ -264,6 +280,7 @@ void Writer::endToEnd(Which which)
             }
             m_out << " | " << libraryRatios(s, n, Contender::yyjson, which);
             m_out << " | " << libraryRatios(s, n, Contender::cjson, which);
+            m_out << " | " << interfaceRatios(s, n, which);
             m_out << " |\n";
         }
     }
@@ -322,6 +339,7 @@ void Writer::peakMemory()
     }
     columns.emplace_back("DesignDescription / yyjson");
     columns.emplace_back("DesignDescription / raw cJSON");
+    columns.emplace_back("C interface / classes");
     header(columns);
     auto peak = [&](Shape s, std::size_t n, Contender c) {
         CaseResult const *r = find(s, n, c);

@@ -16,6 +16,13 @@ void Object::reference(std::string const &type, std::int32_t target)
     references.push_back(Reference{type, {target}, {}});
 }
 
+bool Object::isReferenced(std::string const &type, std::int32_t target) const
+{
+    return std::any_of(references.begin(), references.end(), [&](Reference const &r) {
+        return r.type == type && std::find(r.ids.begin(), r.ids.end(), target) != r.ids.end();
+    });
+}
+
 void Object::addReferenceMetadata(std::string const &type, std::int32_t target, std::string const &key,
                                   std::string const &value)
 {

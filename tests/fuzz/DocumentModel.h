@@ -45,6 +45,8 @@ struct Object {
     bool freed = false;
 
     void reference(std::string const &type, std::int32_t target);
+    // Whether `target` is among the ids of the entry of `type`.
+    bool isReferenced(std::string const &type, std::int32_t target) const;
     void addReferenceMetadata(std::string const &type, std::int32_t target, std::string const &key,
                               std::string const &value);
 };

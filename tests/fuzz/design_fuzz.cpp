@@ -1,6 +1,7 @@
 // libFuzzer target: reads the input as a sequence of calls on a few
-// descriptions, graphs and objects, makes every call on the library and on
-// the model beside it, and compares each document the library writes with
+// descriptions, graphs and objects, makes every call on the library (through
+// the classes, then again through the C interface) and on the model beside
+// it, and compares each document the library writes with
 // the model's byte for byte. A difference prints both and aborts.
 //
 // Set DESIGNDESCRIPTION_FUZZ_TRACE=1 to see the calls an input makes.
@@ -10,6 +11,7 @@
 #include <designdescription/DesignDescription.h>
 #include <designdescription/DesignGraph.h>
 #include <designdescription/DesignObject.h>
+#include <designdescription/dd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -242,20 +244,26 @@ void expectSelf(Handle const &returned, Handle const &handle, char const *call)
 
 struct DescriptionSlot {
     std::unique_ptr<dd::DesignDescription> handle;
+    dd_description *c = nullptr;
     std::shared_ptr<model::Description> node;
-    bool usable() const { return handle != nullptr; }
+    bool exists() const { return handle != nullptr || c != nullptr; }
+    bool usable() const { return exists(); }
 };
 
 struct GraphSlot {
     std::unique_ptr<dd::DesignGraph> handle;
+    dd_graph *c = nullptr;
     std::shared_ptr<model::Graph> node;
-    bool usable() const { return handle && !node->freed; }
+    bool exists() const { return handle != nullptr || c != nullptr; }
+    bool usable() const { return exists() && !node->freed; }
 };
 
 struct ObjectSlot {
     std::unique_ptr<dd::DesignObject> handle;
+    dd_object *c = nullptr;
     std::shared_ptr<model::Object> node;
-    bool usable() const { return handle && !node->freed; }
+    bool exists() const { return handle != nullptr || c != nullptr; }
+    bool usable() const { return exists() && !node->freed; }
 };
 
 using Text = dd::DesignObject::UTF8String;
@@ -263,25 +271,42 @@ using Text = dd::DesignObject::UTF8String;
 struct DescriptionText {
     char const *name;
     dd::DesignDescription &(dd::DesignDescription::*set)(Text const &);
+    dd_status (*setC)(dd_description *, char const *);
     std::string model::Description::*field;
 };
 constexpr DescriptionText descriptionTexts[] = {
-    {"id", &dd::DesignDescription::id, &model::Description::id},
-    {"name", &dd::DesignDescription::name, &model::Description::name},
-    {"currentVersion", &dd::DesignDescription::currentVersion, &model::Description::currentVersion},
+    {"id", &dd::DesignDescription::id, dd_description_set_id, &model::Description::id},
+    {"name", &dd::DesignDescription::name, dd_description_set_name, &model::Description::name},
+    {"currentVersion", &dd::DesignDescription::currentVersion, dd_description_set_current_version,
+     &model::Description::currentVersion},
 };
 
 struct ObjectText {
     char const *name;
     dd::DesignObject &(dd::DesignObject::*set)(Text const &);
+    dd_status (*setC)(dd_object *, char const *);
     std::string model::Object::*field;
 };
 constexpr ObjectText objectTexts[] = {
-    {"about", &dd::DesignObject::about, &model::Object::about},
-    {"relativePath", &dd::DesignObject::relativePath, &model::Object::relativePath},
-    {"displayName", &dd::DesignObject::displayName, &model::Object::displayName},
-    {"contentType", &dd::DesignObject::contentType, &model::Object::contentType},
+    {"about", &dd::DesignObject::about, dd_object_set_about, &model::Object::about},
+    {"relativePath", &dd::DesignObject::relativePath, dd_object_set_relative_path, &model::Object::relativePath},
+    {"displayName", &dd::DesignObject::displayName, dd_object_set_display_name, &model::Object::displayName},
+    {"contentType", &dd::DesignObject::contentType, dd_object_set_content_type, &model::Object::contentType},
 };
+
+// A C call must say what the model expects: success, or a misuse where the
+// classes would silently do nothing.
+void expectStatus(dd_status status, dd_status expected, char const *call)
+{
+    if (status != expected)
+        fail(std::string(call) + " said " + std::to_string(status) + " where " + std::to_string(expected)
+             + " was due: " + dd_last_error_message());
+}
+
+dd_status misuseUnless(bool fine)
+{
+    return fine ? DD_OK : DD_E_MISUSE;
+}
 
 enum Call : std::uint8_t {
     NewDescription,
@@ -306,13 +331,20 @@ enum Call : std::uint8_t {
     CallCount
 };
 
-// One input's handles and their model. A handle whose node the library has
+// One input's handles and their model, through the classes or through the
+// C interface. Through the classes, a handle whose node the library has
 // freed with its graph or description is never called again, only
-// destroyed. Whatever is left at the end is written once more and then
-// destroyed, descriptions first, so that the other handles also die after
-// their nodes, as a host's often do.
+// destroyed; through C such calls are made, and must be refused. Whatever
+// is left at the end is written once more and then destroyed, descriptions
+// first, so that the other handles also die after their nodes, as a host's
+// often do.
 class Session {
 public:
+    explicit Session(bool throughC)
+        : m_c(throughC)
+    {
+    }
+
     void run(Input &in)
     {
         for (int calls = 0; calls < maxCalls && !in.done(); ++calls)
@@ -341,7 +373,10 @@ private:
             destroyDescription(i);
             ++m_madeDescriptions;
             trace("d" + std::to_string(i) + " = DesignDescription()");
-            m_descriptions[i].handle = std::make_unique<dd::DesignDescription>();
+            if (m_c)
+                expectStatus(dd_description_create(&m_descriptions[i].c), DD_OK, "dd_description_create");
+            else
+                m_descriptions[i].handle = std::make_unique<dd::DesignDescription>();
             m_descriptions[i].node = std::make_shared<model::Description>();
             return;
         }
@@ -354,7 +389,10 @@ private:
             trace("g" + std::to_string(i) + " = DesignGraph()");
             auto node = std::make_shared<model::Graph>();
             node->earliest = model::localNow();
-            m_graphs[i].handle = std::make_unique<dd::DesignGraph>();
+            if (m_c)
+                expectStatus(dd_graph_create(&m_graphs[i].c), DD_OK, "dd_graph_create");
+            else
+                m_graphs[i].handle = std::make_unique<dd::DesignGraph>();
             node->latest = model::localNow();
             m_graphs[i].node = std::move(node);
             return;
@@ -365,7 +403,10 @@ private:
                 return;
             destroyObject(i);
             ++m_madeObjects;
-            m_objects[i].handle = std::make_unique<dd::DesignObject>();
+            if (m_c)
+                expectStatus(dd_object_create(&m_objects[i].c), DD_OK, "dd_object_create");
+            else
+                m_objects[i].handle = std::make_unique<dd::DesignObject>();
             m_objects[i].node = std::make_shared<model::Object>();
             m_objects[i].node->id = model::takeObjectId();
             trace("o" + std::to_string(i) + " = DesignObject()  // id " + std::to_string(m_objects[i].node->id));
@@ -379,28 +420,45 @@ private:
                 return;
             trace("d" + std::to_string(i) + "." + setter.name + "(" + quoted(text) + ")");
             DescriptionSlot &d = m_descriptions[i];
-            expectSelf(((*d.handle).*setter.set)(text.c_str()), *d.handle, setter.name);
+            if (m_c)
+                expectStatus(setter.setC(d.c, text.c_str()), DD_OK, setter.name);
+            else
+                expectSelf(((*d.handle).*setter.set)(text.c_str()), *d.handle, setter.name);
             (*d.node).*setter.field = model::truncated(text);
             return;
         }
         case AttachGraph: {
             std::size_t const i = in.byte() % descriptionSlots;
             std::size_t const g = in.byte() % graphSlots;
-            if (!m_descriptions[i].usable() || !m_graphs[g].usable())
+            if (!m_descriptions[i].usable() || !(m_c ? m_graphs[g].exists() : m_graphs[g].usable()))
                 return;
             trace("d" + std::to_string(i) + ".designGraph(g" + std::to_string(g) + ")");
-            expectSelf(m_descriptions[i].handle->designGraph(*m_graphs[g].handle), *m_descriptions[i].handle,
-                       "designGraph");
+            if (m_c)
+                expectStatus(dd_description_add_design_graph(m_descriptions[i].c, m_graphs[g].c),
+                             misuseUnless(!m_graphs[g].node->attached), "dd_description_add_design_graph");
+            else
+                expectSelf(m_descriptions[i].handle->designGraph(*m_graphs[g].handle), *m_descriptions[i].handle,
+                           "designGraph");
             m_descriptions[i].node->designGraph(m_graphs[g].node);
             return;
         }
         case SetCreatingService: {
             std::size_t const g = in.byte() % graphSlots;
             std::string const text = in.text();
+            if (m_c && m_graphs[g].exists() && !m_graphs[g].usable()) {
+                trace("g" + std::to_string(g) + ".creatingService(...)  // freed");
+                expectStatus(dd_graph_set_creating_service(m_graphs[g].c, text.c_str()), DD_E_MISUSE,
+                             "dd_graph_set_creating_service on a freed graph");
+                return;
+            }
             if (!m_graphs[g].usable())
                 return;
             trace("g" + std::to_string(g) + ".creatingService(" + quoted(text) + ")");
-            expectSelf(m_graphs[g].handle->creatingService(text.c_str()), *m_graphs[g].handle, "creatingService");
+            if (m_c)
+                expectStatus(dd_graph_set_creating_service(m_graphs[g].c, text.c_str()), DD_OK,
+                             "dd_graph_set_creating_service");
+            else
+                expectSelf(m_graphs[g].handle->creatingService(text.c_str()), *m_graphs[g].handle, "creatingService");
             m_graphs[g].node->creatingService = model::truncated(text);
             return;
         }
@@ -409,17 +467,33 @@ private:
             bool const root = kind == AddRoot;
             std::size_t const g = in.byte() % graphSlots;
             std::size_t const o = in.byte() % objectSlots;
-            if (!m_graphs[g].usable() || !m_objects[o].usable())
-                return;
             GraphSlot &graph = m_graphs[g];
             ObjectSlot &object = m_objects[o];
+            // Through C an object freed with its graph may still be named;
+            // so may a graph, which then refuses.
+            if (m_c ? !graph.exists() || !object.exists() : !graph.usable() || !object.usable())
+                return;
             trace("g" + std::to_string(g) + (root ? ".rootDesignObject(o" : ".designObject(o") + std::to_string(o)
                   + ")");
+            if (m_c && !graph.usable()) {
+                expectStatus(root ? dd_graph_add_root_design_object(graph.c, object.c)
+                                  : dd_graph_add_design_object(graph.c, object.c),
+                             DD_E_MISUSE, "a call on a freed graph");
+                return;
+            }
             if (root) {
-                expectSelf(graph.handle->rootDesignObject(*object.handle), *graph.handle, "rootDesignObject");
+                if (m_c)
+                    expectStatus(dd_graph_add_root_design_object(graph.c, object.c), DD_OK,
+                                 "dd_graph_add_root_design_object");
+                else
+                    expectSelf(graph.handle->rootDesignObject(*object.handle), *graph.handle, "rootDesignObject");
                 graph.node->rootIds.push_back(object.node->id);
             } else {
-                expectSelf(graph.handle->designObject(*object.handle), *graph.handle, "designObject");
+                if (m_c)
+                    expectStatus(dd_graph_add_design_object(graph.c, object.c), misuseUnless(!object.node->inGraph),
+                                 "dd_graph_add_design_object");
+                else
+                    expectSelf(graph.handle->designObject(*object.handle), *graph.handle, "designObject");
                 graph.node->designObject(object.node);
             }
             return;
@@ -428,11 +502,17 @@ private:
             std::size_t const o = in.byte() % objectSlots;
             ObjectText const &setter = objectTexts[in.byte() % 4];
             std::string const text = in.text();
-            if (!m_objects[o].usable())
+            ObjectSlot &object = m_objects[o];
+            if (refusedAsFreed(
+                    object, [&] { return setter.setC(object.c, text.c_str()); }, setter.name))
+                return;
+            if (!object.usable())
                 return;
             trace("o" + std::to_string(o) + "." + setter.name + "(" + quoted(text) + ")");
-            ObjectSlot &object = m_objects[o];
-            expectSelf(((*object.handle).*setter.set)(text.c_str()), *object.handle, setter.name);
+            if (m_c)
+                expectStatus(setter.setC(object.c, text.c_str()), DD_OK, setter.name);
+            else
+                expectSelf(((*object.handle).*setter.set)(text.c_str()), *object.handle, setter.name);
             (*object.node).*setter.field = model::truncated(text);
             return;
         }
@@ -440,22 +520,36 @@ private:
             std::size_t const o = in.byte() % objectSlots;
             std::string const key = in.text();
             std::string const value = in.text();
-            if (!m_objects[o].usable())
+            ObjectSlot &object = m_objects[o];
+            if (refusedAsFreed(
+                    object, [&] { return dd_object_add_metadata(object.c, key.c_str(), value.c_str()); },
+                    "dd_object_add_metadata"))
+                return;
+            if (!object.usable())
                 return;
             trace("o" + std::to_string(o) + ".metadata(" + quoted(key) + ", " + quoted(value) + ")");
-            ObjectSlot &object = m_objects[o];
-            expectSelf(object.handle->metadata(key.c_str(), value.c_str()), *object.handle, "metadata");
+            if (m_c)
+                expectStatus(dd_object_add_metadata(object.c, key.c_str(), value.c_str()), DD_OK,
+                             "dd_object_add_metadata");
+            else
+                expectSelf(object.handle->metadata(key.c_str(), value.c_str()), *object.handle, "metadata");
             object.node->metadata.emplace_back(model::truncated(key), model::truncated(value));
             return;
         }
         case SetVersion: {
             std::size_t const o = in.byte() % objectSlots;
             std::uint32_t const version = in.version();
-            if (!m_objects[o].usable())
+            ObjectSlot &object = m_objects[o];
+            if (refusedAsFreed(
+                    object, [&] { return dd_object_set_version(object.c, version); }, "dd_object_set_version"))
+                return;
+            if (!object.usable())
                 return;
             trace("o" + std::to_string(o) + ".version(" + std::to_string(version) + "u)");
-            ObjectSlot &object = m_objects[o];
-            expectSelf(object.handle->version(version), *object.handle, "version");
+            if (m_c)
+                expectStatus(dd_object_set_version(object.c, version), DD_OK, "dd_object_set_version");
+            else
+                expectSelf(object.handle->version(version), *object.handle, "version");
             object.node->version = version;
             return;
         }
@@ -465,17 +559,30 @@ private:
             std::size_t const o = in.byte() % objectSlots;
             std::string const type = typed ? in.text() : std::string("x-ref");
             std::size_t const t = in.byte() % objectSlots;
-            if (!m_objects[o].usable() || !m_objects[t].usable())
-                return;
             ObjectSlot &object = m_objects[o];
             ObjectSlot &target = m_objects[t];
-            if (typed) {
+            // Through C the target may be one freed with its graph: only its
+            // id is read.
+            if (!(m_c ? target.exists() : target.usable()))
+                return;
+            auto const referenceC = [&] {
+                return typed ? dd_object_add_reference_of_type(object.c, type.c_str(), target.c)
+                             : dd_object_add_reference(object.c, target.c);
+            };
+            if (refusedAsFreed(object, referenceC, "dd_object_add_reference"))
+                return;
+            if (!object.usable())
+                return;
+            if (typed)
                 trace("o" + std::to_string(o) + ".reference(" + quoted(type) + ", o" + std::to_string(t) + ")");
-                expectSelf(object.handle->reference(type.c_str(), *target.handle), *object.handle, "reference");
-            } else {
+            else
                 trace("o" + std::to_string(o) + ".reference(o" + std::to_string(t) + ")");
+            if (m_c)
+                expectStatus(referenceC(), DD_OK, "dd_object_add_reference");
+            else if (typed)
+                expectSelf(object.handle->reference(type.c_str(), *target.handle), *object.handle, "reference");
+            else
                 expectSelf(object.handle->reference(*target.handle), *object.handle, "reference");
-            }
             object.node->reference(model::truncated(type), target.node->id);
             return;
         }
@@ -487,22 +594,36 @@ private:
             std::size_t const t = in.byte() % objectSlots;
             std::string const key = in.text();
             std::string const value = in.text();
-            if (!m_objects[o].usable() || !m_objects[t].usable())
-                return;
             ObjectSlot &object = m_objects[o];
             ObjectSlot &target = m_objects[t];
+            if (!(m_c ? target.exists() : target.usable()))
+                return;
+            auto const metadataC = [&] {
+                return typed ? dd_object_add_reference_metadata_of_type(object.c, type.c_str(), target.c, key.c_str(),
+                                                                        value.c_str())
+                             : dd_object_add_reference_metadata(object.c, target.c, key.c_str(), value.c_str());
+            };
+            if (refusedAsFreed(object, metadataC, "dd_object_add_reference_metadata"))
+                return;
+            if (!object.usable())
+                return;
             std::string const pair = quoted(key) + ", " + quoted(value) + ")";
-            if (typed) {
+            if (typed)
                 trace("o" + std::to_string(o) + ".addReferenceMetadata(" + quoted(type) + ", o" + std::to_string(t)
                       + ", " + pair);
+            else
+                trace("o" + std::to_string(o) + ".addReferenceMetadata(o" + std::to_string(t) + ", " + pair);
+            if (m_c)
+                expectStatus(metadataC(),
+                             misuseUnless(object.node->isReferenced(model::truncated(type), target.node->id)),
+                             "dd_object_add_reference_metadata");
+            else if (typed)
                 expectSelf(
                     object.handle->addReferenceMetadata(type.c_str(), *target.handle, key.c_str(), value.c_str()),
                     *object.handle, "addReferenceMetadata");
-            } else {
-                trace("o" + std::to_string(o) + ".addReferenceMetadata(o" + std::to_string(t) + ", " + pair);
+            else
                 expectSelf(object.handle->addReferenceMetadata(*target.handle, key.c_str(), value.c_str()),
                            *object.handle, "addReferenceMetadata");
-            }
             object.node->addReferenceMetadata(model::truncated(type), target.node->id, model::truncated(key),
                                               model::truncated(value));
             return;
@@ -527,13 +648,27 @@ private:
         }
     }
 
+    // Through C, a call on an object freed with its graph or description is
+    // made, and must be refused; true when it was such a call.
+    template <typename CCall>
+    bool refusedAsFreed(ObjectSlot const &object, CCall call, char const *name)
+    {
+        if (!m_c || !object.exists() || object.usable())
+            return false;
+        trace(std::string(name) + " on a freed object");
+        expectStatus(call(), DD_E_MISUSE, name);
+        return true;
+    }
+
     void write(std::size_t i)
     {
         ++m_writes;
         trace("d" + std::to_string(i) + ".toJson()");
         std::vector<model::DatePlace> dates;
         std::string expected = model::print(*m_descriptions[i].node, dates);
-        if (!m_descriptions[i].handle->toJson(documentPath.c_str()))
+        bool const written = m_c ? dd_description_to_json(m_descriptions[i].c, documentPath.c_str()) == DD_OK
+                                 : m_descriptions[i].handle->toJson(documentPath.c_str());
+        if (!written)
             fail("toJson returned false for " + documentPath);
         std::string const actual = readFile(documentPath);
         for (model::DatePlace const &place : dates) {
@@ -561,10 +696,12 @@ private:
     void destroyDescription(std::size_t i)
     {
         DescriptionSlot &slot = m_descriptions[i];
-        if (!slot.handle)
+        if (!slot.exists())
             return;
         trace("~d" + std::to_string(i));
         slot.handle.reset();
+        expectStatus(dd_description_destroy(slot.c), DD_OK, "dd_description_destroy");
+        slot.c = nullptr;
         slot.node->destroy();
         slot.node.reset();
     }
@@ -572,10 +709,12 @@ private:
     void destroyGraph(std::size_t g)
     {
         GraphSlot &slot = m_graphs[g];
-        if (!slot.handle)
+        if (!slot.exists())
             return;
         trace("~g" + std::to_string(g));
         slot.handle.reset();
+        expectStatus(dd_graph_destroy(slot.c), DD_OK, "dd_graph_destroy");
+        slot.c = nullptr;
         if (!slot.node->attached)
             slot.node->freeWithObjects();
         slot.node.reset();
@@ -584,13 +723,16 @@ private:
     void destroyObject(std::size_t o)
     {
         ObjectSlot &slot = m_objects[o];
-        if (!slot.handle)
+        if (!slot.exists())
             return;
         trace("~o" + std::to_string(o));
         slot.handle.reset();
+        expectStatus(dd_object_destroy(slot.c), DD_OK, "dd_object_destroy");
+        slot.c = nullptr;
         slot.node.reset();
     }
 
+    bool m_c;
     DescriptionSlot m_descriptions[descriptionSlots];
     GraphSlot m_graphs[graphSlots];
     ObjectSlot m_objects[objectSlots];
@@ -623,7 +765,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const *data, std::size_t size)
 {
     Input in(data, size);
-    trace("-- input of " + std::to_string(size) + " bytes");
-    Session().run(in);
+    // Every input through the classes, then through the C interface.
+    trace("-- input of " + std::to_string(size) + " bytes, through the classes");
+    Session(false).run(in);
+    Input again(data, size);
+    trace("-- the same through the C interface");
+    Session(true).run(again);
     return 0;
 }
