@@ -218,7 +218,7 @@ std::string throughC(std::vector<Op> const &ops, std::vector<dd_status> const &e
     TempDir folder;
     std::string const path = (folder / "c.json").string();
     EXPECT_EQ(dd_description_to_json(descriptions.at(0), path.c_str()), DD_OK) << dd_last_error_message();
-    std::string const document = maskDates(readFile(path));
+    std::string document = maskDates(readFile(path));
     for (dd_description *description : descriptions)
         EXPECT_EQ(dd_description_destroy(description), DD_OK);
     for (dd_graph *graph : graphs)

@@ -305,7 +305,7 @@ Step writeOver()
 // A step through the C interface: a failed allocation must come back as
 // DD_E_NOMEM (for a write also as a failed write for want of memory), and
 // anything else as success.
-Step cStep(char const *what, std::function<dd_status(Context &)> call)
+Step cStep(char const *what, std::function<dd_status(Context &)> const &call)
 {
     return {what, [what, call](Context &c) {
                 bool const firedBefore = fault::fired;

@@ -45,7 +45,7 @@
  * own.
  */
 
-#include <stdint.h>
+#include <stdint.h> /* NOLINT(modernize-deprecated-headers): a C header */
 
 /* One macro marks every exported function; DESIGNDESCRIPTION_BUILDING and
    DESIGNDESCRIPTION_STATIC mean what they mean for the classes. */
@@ -74,14 +74,14 @@ extern "C" {
 #endif
 
 /** @brief A design description: the root of one document, and what writes it. */
-typedef struct dd_description dd_description;
+typedef struct dd_description dd_description; /* NOLINT(modernize-use-using) */
 /** @brief A design graph: its creation date, creating service, objects and roots. */
-typedef struct dd_graph dd_graph;
+typedef struct dd_graph dd_graph; /* NOLINT(modernize-use-using) */
 /** @brief A design object: an id, a version, texts, metadata and references. */
-typedef struct dd_object dd_object;
+typedef struct dd_object dd_object; /* NOLINT(modernize-use-using) */
 
 /** @brief The result of a call: #DD_OK or one of the `DD_E_` codes. */
-typedef int dd_status;
+typedef int dd_status; /* NOLINT(modernize-use-using) */
 
 /** @brief Success. */
 #define DD_OK 0

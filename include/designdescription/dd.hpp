@@ -52,7 +52,7 @@
 #  include <string>
 #endif
 #if !defined(_WIN32)
-#  include <errno.h>
+#  include <errno.h> // NOLINT(modernize-deprecated-headers): also without the C++ library
 #endif
 
 /// @brief The design model over the C interface: handles that the host

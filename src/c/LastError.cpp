@@ -7,7 +7,7 @@
 #  include <windows.h>
 #else
 #  include <cerrno>
-#  include <locale.h>
+#  include <locale.h> // NOLINT(modernize-deprecated-headers): newlocale() is POSIX, not in <clocale>
 #endif
 
 namespace velmarin::quillmesh::designdescription::detail {
