@@ -83,3 +83,61 @@ designdescription_install_pc(designdescription)
 if(DESIGNDESCRIPTION_BUNDLED_CORE)
     designdescription_install_pc(vexocore)
 endif()
+
+# Hosts of the Microsoft ABI (MSVC, clang-cl, lld-link) link the DLL's C
+# interface through DesignDescription.lib, beside the DLL: made by
+# llvm-dlltool from cmake/DesignDescription.def, which must name exactly the
+# functions that dd.h declares. (MSVC makes a .lib of its own; MinGW's
+# import library serves its own compilers only.)
+if(WIN32 AND NOT MSVC AND DESIGNDESCRIPTION_SHARED)
+    set(designdescription_def ${PROJECT_SOURCE_DIR}/cmake/DesignDescription.def)
+    set(designdescription_c_header ${PROJECT_SOURCE_DIR}/include/designdescription/dd.h)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${designdescription_def} ${designdescription_c_header})
+    file(READ ${designdescription_c_header} designdescription_header)
+    string(REGEX MATCHALL "DD_API[^;(]*[ *]dd_[a-z0-9_]+\\(" designdescription_declared "${designdescription_header}")
+    list(TRANSFORM designdescription_declared REPLACE "^.*[ *](dd_[a-z0-9_]+)\\($" "\\1")
+    file(STRINGS ${designdescription_def} designdescription_listed REGEX "^[ \t]+[^ \t;]")
+    list(TRANSFORM designdescription_listed STRIP)
+    list(SORT designdescription_declared)
+    list(SORT designdescription_listed)
+    if(NOT designdescription_declared STREQUAL designdescription_listed)
+        set(designdescription_unlisted ${designdescription_declared})
+        list(REMOVE_ITEM designdescription_unlisted ${designdescription_listed})
+        set(designdescription_undeclared ${designdescription_listed})
+        list(REMOVE_ITEM designdescription_undeclared ${designdescription_declared})
+        set(designdescription_seen "")
+        set(designdescription_twice "")
+        foreach(name IN LISTS designdescription_listed)
+            if(name IN_LIST designdescription_seen)
+                list(APPEND designdescription_twice ${name})
+            endif()
+            list(APPEND designdescription_seen ${name})
+        endforeach()
+        message(FATAL_ERROR "cmake/DesignDescription.def and dd.h differ:\n"
+            "  declared, not listed: ${designdescription_unlisted}\n"
+            "  listed, not declared: ${designdescription_undeclared}\n"
+            "  listed more than once: ${designdescription_twice}")
+    endif()
+
+    if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+        message(STATUS "DesignDescription.lib is made for x86-64 only; not for ${CMAKE_SYSTEM_PROCESSOR}")
+    else()
+        find_program(DESIGNDESCRIPTION_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 llvm-dlltool-15 llvm-dlltool-16
+            DOC "llvm-dlltool, which makes DesignDescription.lib")
+        if(NOT DESIGNDESCRIPTION_DLLTOOL)
+            message(WARNING "No llvm-dlltool (Debian: llvm-14): DesignDescription.lib is not made")
+        else()
+            # Made whenever the DLL is linked, and the DLL relinked when the
+            # list changes.
+            set_property(TARGET DesignDescription APPEND PROPERTY LINK_DEPENDS ${designdescription_def})
+            add_custom_command(TARGET DesignDescription POST_BUILD
+                COMMAND ${DESIGNDESCRIPTION_DLLTOOL} -m i386:x86-64 -d ${designdescription_def}
+                    -l $<TARGET_FILE_DIR:DesignDescription>/DesignDescription.lib
+                    -D $<TARGET_FILE_NAME:DesignDescription>
+                VERBATIM)
+            install(FILES $<TARGET_FILE_DIR:DesignDescription>/DesignDescription.lib
+                DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Development)
+        endif()
+    endif()
+endif()

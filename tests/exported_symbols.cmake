@@ -3,7 +3,8 @@
 # an instance of a standard template, an internal record or helper, a C
 # function of a dependency, or an operation gone missing all fail. A DLL's
 # export table (OBJDUMP, names demangled by CXXFILT) must hold only names
-# of the project's classes.
+# of the project's classes and, in DesignDescription.dll, every function
+# that include/designdescription/dd.h declares and no other C name.
 # Usage: cmake -DNM=nm -DLIBRARIES=<lib>;... -DEXPECTED_DIR=<dir> -P exported_symbols.cmake
 #    or: cmake -DOBJDUMP=... -DCXXFILT=... -DLIBRARIES=<dll>;... -P exported_symbols.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -65,20 +66,55 @@ function(elf_exports library out)
     set(${out} "${exported}" PARENT_SCOPE)
 endfunction()
 
+# The functions of the C interface, as dd.h declares them.
+function(c_interface_functions out)
+    file(READ ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../include/designdescription/dd.h header)
+    string(REGEX MATCHALL "DD_API[^;(]*[ *]dd_[a-z0-9_]+\\(" declared "${header}")
+    list(TRANSFORM declared REPLACE "^.*[ *](dd_[a-z0-9_]+)\\($" "\\1")
+    if(NOT declared)
+        message(FATAL_ERROR "dd.h declares no function")
+    endif()
+    set(${out} "${declared}" PARENT_SCOPE)
+endfunction()
+
 foreach(library IN LISTS LIBRARIES)
     if(OBJDUMP)
         dll_exports(${library} names)
+        # Only DesignDescription.dll holds the C interface.
+        set(c_functions "")
+        get_filename_component(name ${library} NAME)
+        if(name STREQUAL "DesignDescription.dll")
+            c_interface_functions(c_functions)
+        endif()
         set(own 0)
+        set(c_exported "")
         foreach(symbol IN LISTS names)
+            if(symbol IN_LIST c_functions)
+                list(APPEND c_exported ${symbol})
+                continue()
+            endif()
             if(NOT symbol MATCHES "^velmarin::quillmesh::(designdescription::Design(Description|Graph|Object)|core::(string::(UTF8String|WideString|StringAlgorithm)|io::FileDataWriteStream))::")
-                message(FATAL_ERROR "${library} exports more than its classes: ${symbol}")
+                message(FATAL_ERROR "${library} exports more than its classes and dd.h's functions: ${symbol}")
             endif()
             math(EXPR own "${own} + 1")
         endforeach()
         if(own EQUAL 0)
-            message(FATAL_ERROR "${library} exports nothing")
+            message(FATAL_ERROR "${library} exports nothing of its classes")
         endif()
-        message(STATUS "${library}: ${own} symbols, all of its own classes")
+        set(c_missing ${c_functions})
+        if(c_exported)
+            list(REMOVE_ITEM c_missing ${c_exported})
+        endif()
+        if(c_missing)
+            list(JOIN c_missing " " c_missing)
+            message(FATAL_ERROR "${library} does not export these functions of dd.h: ${c_missing}")
+        endif()
+        if(c_functions)
+            list(LENGTH c_exported c_count)
+            message(STATUS "${library}: ${own} symbols, all of its own classes, and the ${c_count} functions of dd.h")
+        else()
+            message(STATUS "${library}: ${own} symbols, all of its own classes")
+        endif()
         continue()
     endif()
 
