@@ -28,15 +28,19 @@
 
 #include <designdescription/dd.h>
 
+/** @def DD_HPP_EXCEPTIONS
+    @brief 1 where the host compiles with exceptions, which failures then
+    become; 0 where it does not. */
 #if defined(__cpp_exceptions) || defined(__EXCEPTIONS) || defined(_CPPUNWIND)
 #  define DD_HPP_EXCEPTIONS 1
 #else
 #  define DD_HPP_EXCEPTIONS 0
 #endif
 
-// Hosts without a C++ standard library (a bare cross toolchain) still get
-// the handles; the std::string overloads and standard exceptions come with
-// it where it is there.
+/** @def DD_HPP_STANDARD_LIBRARY
+    @brief 1 where the C++ standard library is at hand, which brings the
+    std::string overloads and the standard exceptions; 0 for a bare
+    toolchain, which still gets the handles. */
 #if defined(__has_include)
 #  if __has_include(<string>)
 #    define DD_HPP_STANDARD_LIBRARY 1
@@ -59,18 +63,20 @@
 /// compiles itself.
 namespace velmarin::quillmesh::designdescription::portable {
 
-/// @brief The code of this thread's last failed call of the library.
+/// @brief What this thread's last failed call of the library said.
+/// @return Its status, #DD_OK if none failed.
 inline dd_status lastErrorCode() noexcept
 {
     return dd_last_error();
 }
-/// @brief The system's code behind this thread's last failure, 0 if none.
+/// @brief The system's code behind this thread's last failure.
+/// @return errno on POSIX, GetLastError() on Windows, 0 if none.
 inline int lastOsError() noexcept
 {
     return dd_last_os_error();
 }
-/// @brief An English message for this thread's last failure; the library's
-/// text, never to be freed.
+/// @brief What went wrong in this thread's last failed call.
+/// @return An English message; the library's text, never to be freed.
 inline char const *lastErrorMessage() noexcept
 {
     return dd_last_error_message();
@@ -95,10 +101,12 @@ public:
         : m_code(dd_last_error())
     {
     }
-    /// @brief The library's message; valid until this thread's next failure.
+    /// @brief What went wrong.
+    /// @return The library's message; valid until this thread's next failure.
     char const *what() const noexcept { return dd_last_error_message(); }
 #  endif
-    /// @brief The status of the call that failed.
+    /// @brief What the call that failed said.
+    /// @return Its status.
     dd_status code() const noexcept { return m_code; }
 
 private:
@@ -170,77 +178,127 @@ public:
     DesignObject() { m.check(dd_object_create(&m.handle)); }
 
     /// @brief Sets "about".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &about(char const *text) { return done(dd_object_set_about(m.handle, text)); }
     /// @brief Sets "relativePath".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &relativePath(char const *text) { return done(dd_object_set_relative_path(m.handle, text)); }
     /// @brief Sets "displayName".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &displayName(char const *text) { return done(dd_object_set_display_name(m.handle, text)); }
     /// @brief Sets "contentType".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &contentType(char const *text) { return done(dd_object_set_content_type(m.handle, text)); }
     /// @brief Appends a metadata pair; a key given twice stands twice.
+    /// @param key The key, UTF-8, copied up to its first NUL.
+    /// @param value The value, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &metadata(char const *key, char const *value)
     {
         return done(dd_object_add_metadata(m.handle, key, value));
     }
     /// @brief Sets the version.
+    /// @param version From 0 to 4294967295.
+    /// @return This handle, for chained calls.
     DesignObject &version(uint32_t version) { return done(dd_object_set_version(m.handle, version)); }
     /// @brief Records a reference of the type "x-ref" to @p target.
+    /// @param target The referenced object; only its id is read.
+    /// @return This handle, for chained calls.
     DesignObject &reference(DesignObject const &target)
     {
         return done(dd_object_add_reference(m.handle, target.m.handle));
     }
     /// @brief Records a reference of @p type to @p target.
+    /// @param type The reference type, compared byte for byte.
+    /// @param target The referenced object; only its id is read.
+    /// @return This handle, for chained calls.
     DesignObject &reference(char const *type, DesignObject const &target)
     {
         return done(dd_object_add_reference_of_type(m.handle, type, target.m.handle));
     }
     /// @brief Adds `key: value` to the relationship of @p target under "x-ref".
+    /// @param target The referenced object; only its id is read.
+    /// @param key The key, UTF-8, copied up to its first NUL.
+    /// @param value The value, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &addReferenceMetadata(DesignObject const &target, char const *key, char const *value)
     {
         return done(dd_object_add_reference_metadata(m.handle, target.m.handle, key, value));
     }
     /// @brief Adds `key: value` to the relationship of @p target under @p type.
+    /// @param type The reference type, compared byte for byte.
+    /// @param target The referenced object; only its id is read.
+    /// @param key The key, UTF-8, copied up to its first NUL.
+    /// @param value The value, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &addReferenceMetadata(char const *type, DesignObject const &target, char const *key, char const *value)
     {
         return done(dd_object_add_reference_metadata_of_type(m.handle, type, target.m.handle, key, value));
     }
 #if DD_HPP_STANDARD_LIBRARY
     /// @brief Sets "about" (up to the first NUL, as every text).
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &about(std::string const &text)
     {
         return about(text.c_str());
     }
     /// @brief Sets "relativePath".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &relativePath(std::string const &text)
     {
         return relativePath(text.c_str());
     }
     /// @brief Sets "displayName".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &displayName(std::string const &text)
     {
         return displayName(text.c_str());
     }
     /// @brief Sets "contentType".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &contentType(std::string const &text)
     {
         return contentType(text.c_str());
     }
     /// @brief Appends a metadata pair.
+    /// @param key The key, UTF-8, copied up to its first NUL.
+    /// @param value The value, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &metadata(std::string const &key, std::string const &value)
     {
         return metadata(key.c_str(), value.c_str());
     }
     /// @brief Records a reference of @p type to @p target.
+    /// @param type The reference type, compared byte for byte.
+    /// @param target The referenced object; only its id is read.
+    /// @return This handle, for chained calls.
     DesignObject &reference(std::string const &type, DesignObject const &target)
     {
         return reference(type.c_str(), target);
     }
     /// @brief Adds `key: value` to the relationship of @p target under "x-ref".
+    /// @param target The referenced object; only its id is read.
+    /// @param key The key, UTF-8, copied up to its first NUL.
+    /// @param value The value, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &addReferenceMetadata(DesignObject const &target, std::string const &key, std::string const &value)
     {
         return addReferenceMetadata(target, key.c_str(), value.c_str());
     }
     /// @brief Adds `key: value` to the relationship of @p target under @p type.
+    /// @param type The reference type, compared byte for byte.
+    /// @param target The referenced object; only its id is read.
+    /// @param key The key, UTF-8, copied up to its first NUL.
+    /// @param value The value, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignObject &addReferenceMetadata(std::string const &type, DesignObject const &target, std::string const &key,
                                        std::string const &value)
     {
@@ -250,16 +308,19 @@ public:
 
     /// @brief Whether every call on this handle succeeded (without
     /// exceptions; with them, a failed call has thrown).
+    /// @return True when none failed.
     bool ok() const noexcept
     {
         return m.first == DD_OK;
     }
     /// @brief The code of this handle's first failed call, #DD_OK if none.
+    /// @return Its status, #DD_OK if none failed.
     dd_status status() const noexcept
     {
         return m.first;
     }
     /// @brief The C handle, for calls of dd.h; still owned by this object.
+    /// @return The C handle, null for a moved-from handle.
     dd_object *handle() const noexcept
     {
         return m.handle;
@@ -282,36 +343,47 @@ public:
     DesignGraph() { m.check(dd_graph_create(&m.handle)); }
 
     /// @brief Sets "creatingService".
+    /// @param name The name, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignGraph &creatingService(char const *name) { return done(dd_graph_set_creating_service(m.handle, name)); }
 #if DD_HPP_STANDARD_LIBRARY
     /// @brief Sets "creatingService".
+    /// @param name The name, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignGraph &creatingService(std::string const &name)
     {
         return creatingService(name.c_str());
     }
 #endif
     /// @brief Moves the object to the end of this graph's design objects.
+    /// @param object The design object.
+    /// @return This handle, for chained calls.
     DesignGraph &designObject(DesignObject const &object)
     {
         return done(dd_graph_add_design_object(m.handle, object.m.handle));
     }
     /// @brief Lists the object's id at the end of the graph's roots.
+    /// @param object The design object.
+    /// @return This handle, for chained calls.
     DesignGraph &rootDesignObject(DesignObject const &object)
     {
         return done(dd_graph_add_root_design_object(m.handle, object.m.handle));
     }
 
     /// @brief Whether every call on this handle succeeded.
+    /// @return True when none failed.
     bool ok() const noexcept
     {
         return m.first == DD_OK;
     }
     /// @brief The code of this handle's first failed call, #DD_OK if none.
+    /// @return Its status, #DD_OK if none failed.
     dd_status status() const noexcept
     {
         return m.first;
     }
     /// @brief The C handle, still owned by this object.
+    /// @return The C handle, null for a moved-from handle.
     dd_graph *handle() const noexcept
     {
         return m.handle;
@@ -335,32 +407,46 @@ public:
     DesignDescription() { m.check(dd_description_create(&m.handle)); }
 
     /// @brief Sets "id".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignDescription &id(char const *text) { return done(dd_description_set_id(m.handle, text)); }
     /// @brief Sets "name".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignDescription &name(char const *text) { return done(dd_description_set_name(m.handle, text)); }
     /// @brief Sets "currentVersion".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignDescription &currentVersion(char const *text)
     {
         return done(dd_description_set_current_version(m.handle, text));
     }
 #if DD_HPP_STANDARD_LIBRARY
     /// @brief Sets "id".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignDescription &id(std::string const &text)
     {
         return id(text.c_str());
     }
     /// @brief Sets "name".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignDescription &name(std::string const &text)
     {
         return name(text.c_str());
     }
     /// @brief Sets "currentVersion".
+    /// @param text The text, UTF-8, copied up to its first NUL.
+    /// @return This handle, for chained calls.
     DesignDescription &currentVersion(std::string const &text)
     {
         return currentVersion(text.c_str());
     }
 #endif
     /// @brief Moves the graph, with its objects, to the end of the graphs.
+    /// @param graph The graph to attach.
+    /// @return This handle, for chained calls.
     DesignDescription &designGraph(DesignGraph const &graph)
     {
         return done(dd_description_add_design_graph(m.handle, graph.m.handle));
@@ -368,6 +454,7 @@ public:
 
     /// @brief Writes the document to @p path (UTF-8), as the classes'
     /// toJson() does.
+    /// @param path The file's path, UTF-8.
     /// @return True when every byte is in the file and on disk; false
     /// otherwise, with lastErrorMessage() and lastOsError() saying why (and
     /// errno too, on POSIX).
@@ -384,6 +471,8 @@ public:
     }
 #if DD_HPP_STANDARD_LIBRARY
     /// @brief Writes the document to @p path (UTF-8).
+    /// @param path The file's path, UTF-8.
+    /// @return As toJson(char const *).
     bool toJson(std::string const &path)
     {
         return toJson(path.c_str());
@@ -391,16 +480,19 @@ public:
 #endif
 
     /// @brief Whether every call on this handle but toJson() succeeded.
+    /// @return True when none failed.
     bool ok() const noexcept
     {
         return m.first == DD_OK;
     }
     /// @brief The code of this handle's first failed call, #DD_OK if none.
+    /// @return Its status, #DD_OK if none failed.
     dd_status status() const noexcept
     {
         return m.first;
     }
     /// @brief The C handle, still owned by this object.
+    /// @return The C handle, null for a moved-from handle.
     dd_description *handle() const noexcept
     {
         return m.handle;
