@@ -128,16 +128,24 @@ if(WIN32 AND NOT MSVC AND DESIGNDESCRIPTION_SHARED)
         if(NOT DESIGNDESCRIPTION_DLLTOOL)
             message(WARNING "No llvm-dlltool (Debian: llvm-14): DesignDescription.lib is not made")
         else()
-            # Made whenever the DLL is linked, and the DLL relinked when the
-            # list changes.
-            set_property(TARGET DesignDescription APPEND PROPERTY LINK_DEPENDS ${designdescription_def})
-            add_custom_command(TARGET DesignDescription POST_BUILD
+            # In the DLL's folder; made from the list alone, without the DLL.
+            get_target_property(designdescription_lib_dir DesignDescription RUNTIME_OUTPUT_DIRECTORY)
+            if(NOT designdescription_lib_dir)
+                set(designdescription_lib_dir ${CMAKE_CURRENT_BINARY_DIR})
+            endif()
+            get_property(designdescription_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+            if(designdescription_multi_config)
+                string(APPEND designdescription_lib_dir /$<CONFIG>)
+            endif()
+            set(designdescription_lib ${designdescription_lib_dir}/DesignDescription.lib)
+            add_custom_command(OUTPUT ${designdescription_lib}
                 COMMAND ${DESIGNDESCRIPTION_DLLTOOL} -m i386:x86-64 -d ${designdescription_def}
-                    -l $<TARGET_FILE_DIR:DesignDescription>/DesignDescription.lib
-                    -D $<TARGET_FILE_NAME:DesignDescription>
+                    -l ${designdescription_lib} -D $<TARGET_FILE_NAME:DesignDescription>
+                DEPENDS ${designdescription_def}
+                COMMENT "Making DesignDescription.lib"
                 VERBATIM)
-            install(FILES $<TARGET_FILE_DIR:DesignDescription>/DesignDescription.lib
-                DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Development)
+            add_custom_target(DesignDescriptionImportLibrary ALL DEPENDS ${designdescription_lib})
+            install(FILES ${designdescription_lib} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Development)
         endif()
     endif()
 endif()

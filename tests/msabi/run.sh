@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Hosts of the Microsoft ABI on the Windows build's DLL: the README's program
+# on dd.h (tests/hosts/readme_host.c) and on dd.hpp (readme_portable.cpp),
+# and the exceptions of dd.hpp (misuse_throws.cpp). clang compiles them in
+# Microsoft mode against Wine's C runtime headers, with no C++ standard
+# library, and lld-link links them against the installed
+# DesignDescription.lib and Wine's import libraries of the runtime that
+# Microsoft's compilers use now (ucrtbase.dll, vcruntime140.dll), beside the
+# DLL's own msvcrt.dll. Under Wine, with its heap warnings on, they must
+# write the bytes that the same sources write on Linux, built by gcc against
+# the Linux build of the library, and that the README's own program writes
+# there on the classes.
+# Usage: run.sh ROOT OUT SUITE WINE, with WINEPREFIX and TZ in the
+# environment; everything is made in OUT/msabi and OUT/linux-reference.
+set -euo pipefail
+root=$1 out=$2 suite=$3 wine=$4
+: "${WINEPREFIX:?}" "${TZ:?}"
+ms=$out/msabi
+ref=$out/linux-reference
+jobs=$(nproc)
+fail() {
+    echo "msabi: $*" >&2
+    exit 1
+}
+
+# The Windows build as installed: the DLL with its import library beside it,
+# and the headers.
+prefix=$ms/prefix
+rm -rf "$prefix"
+cmake --install "$suite" --prefix "$prefix" >/dev/null
+for file in bin/DesignDescription.dll bin/DesignDescription.lib include/designdescription/dd.hpp; do
+    [ -f "$prefix/$file" ] || fail "the install has no $file"
+done
+
+# Wine's headers and import libraries (libwine-dev). The listing is read
+# whole before it is searched.
+wine_dev=$(dpkg -L libwine-dev)
+wine_file() {
+    grep -m 1 "$1\$" <<<"$wine_dev" || fail "libwine-dev has no $1"
+}
+found=$(wine_file /wine/msvcrt/stdio.h)
+crt_include=${found%/*}
+found=$(wine_file /wine/windows/windows.h)
+windows_include=${found%/*}
+found=$(wine_file /x86_64-windows/libucrtbase.a)
+import_libs=${found%/*}
+resource=$(clang-14 -print-resource-dir)
+
+echo "== Microsoft-ABI hosts (clang-14, lld-link-14)"
+rm -rf "$ms/objects"
+mkdir -p "$ms/objects"
+target=(--target=x86_64-pc-windows-msvc -nostdinc -isystem "$resource/include" -isystem "$crt_include"
+    -isystem "$windows_include" -I "$prefix/include" -Wall -Wextra -pedantic -Werror)
+cxx=(clang++-14 "${target[@]}" -std=c++17 -fexceptions -fcxx-exceptions)
+# dd.hpp must see no standard library here, and exceptions.
+macros=$("${cxx[@]}" -E -dM "$root/tests/msabi/readme_portable.cpp")
+grep -qx '#define DD_HPP_STANDARD_LIBRARY 0' <<<"$macros" || fail "dd.hpp found a C++ standard library"
+grep -qx '#define DD_HPP_EXCEPTIONS 1' <<<"$macros" || fail "dd.hpp was compiled without exceptions"
+clang-14 "${target[@]}" -std=c99 -c "$root/tests/hosts/readme_host.c" -o "$ms/objects/readme_c.obj"
+clang-14 "${target[@]}" -std=c99 -c "$root/tests/msabi/type_info.c" -o "$ms/objects/type_info.obj"
+clang-14 "${target[@]}" -std=c99 -c "$root/tests/msabi/heap_faults.c" -o "$ms/objects/heap_faults.obj"
+for host in readme_portable misuse_throws; do
+    "${cxx[@]}" -c "$root/tests/msabi/$host.cpp" -o "$ms/objects/$host.obj"
+done
+link() {
+    local name=$1
+    shift
+    lld-link-14 /nologo /subsystem:console /entry:mainCRTStartup /nodefaultlib "/out:$ms/$name.exe" "$@" \
+        "$prefix/bin/DesignDescription.lib" "$import_libs/libvcruntime140.a" "$import_libs/libucrtbase.a" \
+        "$import_libs/libkernel32.a"
+}
+link readme_c "$ms/objects/readme_c.obj"
+link readme_portable "$ms/objects/readme_portable.obj" "$ms/objects/type_info.obj"
+link misuse_throws "$ms/objects/misuse_throws.obj" "$ms/objects/type_info.obj"
+link heap_faults "$ms/objects/heap_faults.obj"
+echo "msabi: built readme_c.exe (C99), readme_portable.exe and misuse_throws.exe (C++17 with exceptions, no standard library)"
+
+echo "== the same hosts on Linux"
+cmake -S "$root" -B "$ref/build" --log-level=WARNING -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DDESIGNDESCRIPTION_BUILD_TOOLS=OFF -DDESIGNDESCRIPTION_BUILD_EXAMPLES=OFF -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+cmake --build "$ref/build" -j "$jobs" >/dev/null
+rm -rf "$ref/prefix"
+cmake --install "$ref/build" --prefix "$ref/prefix" >/dev/null
+python3 - "$root/README.md" "$ref/readme_classes.cpp" <<'EOF'
+import re, sys
+found = re.search(r"```cpp\n(#include <designdescription/DesignDescription\.h>.*?)```", open(sys.argv[1]).read(), re.S)
+if not found:
+    sys.exit("msabi: README.md shows no host program")
+open(sys.argv[2], "w").write(found.group(1))
+EOF
+# As the README builds hosts without CMake.
+flags=$(PKG_CONFIG_PATH=$ref/prefix/lib/pkgconfig pkg-config --cflags --libs designdescription)
+read -r -a native <<<"$flags"
+native+=(-Wall -Wextra -pedantic -Werror "-Wl,-rpath,$ref/prefix/lib")
+gcc -std=c99 "$root/tests/hosts/readme_host.c" "${native[@]}" -o "$ref/readme_c"
+for source in "$root/tests/msabi/readme_portable.cpp" "$root/tests/msabi/misuse_throws.cpp" "$ref/readme_classes.cpp"; do
+    name=${source##*/}
+    g++ -std=c++17 "$source" "${native[@]}" -o "$ref/${name%.cpp}"
+done
+
+# The lines of Wine's heap channel that say something is wrong (warnings
+# and errors; a fixme is a missing feature), from the whole file. Wine
+# starts each with the thread's number and a colon, also where a program's
+# unfinished line precedes it.
+heap_problems() {
+    local status=0
+    grep -E '(^|:)(err|warn):heap:' "$1" || status=$?
+    [ "$status" -le 1 ] || fail "could not read $1"
+}
+
+windows_path=$("$wine" winepath -w "$prefix/bin" "$suite/bin")
+windows_path=${windows_path//$'\n'/;}
+logs=$ms/logs
+rm -rf "$logs" "$ms/documents" "$ref/documents"
+mkdir -p "$logs" "$ms/documents" "$ref/documents"
+# Runs a program of the Microsoft ABI under Wine in its documents folder,
+# with the heap's warnings on: the host's name, a name for its logs, its
+# arguments.
+wine_run() {
+    local host=$1 log=$2
+    shift 2
+    (cd "$ms/documents" && WINEDEBUG=warn+heap WINEPATH="$windows_path" "$wine" "$ms/$host.exe" "$@") \
+        >"$logs/$log.out" 2>"$logs/$log.err"
+}
+# Runs one host in its side's documents folder: the side (windows or
+# linux), the host's name, the exit status it must give, a name for its
+# logs, its arguments. Under Wine, any heap problem fails.
+run() {
+    local side=$1 host=$2 expected=$3 log=$4 status=0 problems
+    shift 4
+    if [ "$side" = windows ]; then
+        wine_run "$host" "$log" "$@" || status=$?
+        problems=$(heap_problems "$logs/$log.err")
+        [ -z "$problems" ] || fail "$host.exe $*: Wine reports a heap problem:"$'\n'"$problems"
+    else
+        (cd "$ref/documents" && "$ref/$host" "$@") >"$logs/$log.out" 2>"$logs/$log.err" || status=$?
+    fi
+    if [ "$status" -ne "$expected" ]; then
+        cat "$logs/$log.err" >&2
+        fail "$side $host $*: exit status $status, not $expected"
+    fi
+}
+
+echo "== Microsoft-ABI hosts under Wine"
+# The check must see each kind of fault before its silence means anything.
+faults=(another-runtimes-block freed-twice static-data)
+for fault in "${faults[@]}"; do
+    wine_run heap_faults "fault-$fault" "$fault" || fail "heap_faults.exe $fault failed: $(<"$logs/fault-$fault.err")"
+    problems=$(heap_problems "$logs/fault-$fault.err")
+    [ -n "$problems" ] || fail "the heap check missed the fault $fault"
+done
+echo "msabi: the heap check sees each fault of heap_faults.exe: ${faults[*]}"
+
+start=$(date '+%F %T')
+for side in windows linux; do
+    for host in readme_c readme_portable; do
+        run "$side" "$host" 0 "$side-$host" "$host.json"
+        # A write that fails says why, through each interface's way.
+        run "$side" "$host" 1 "$side-$host-missing" "missing/$host.json"
+        message=$(<"$logs/$side-$host-missing.err")
+        message=${message//$'\r'/}
+        [[ $message =~ ^"could not write missing/$host.json: "[^[:space:]] ]] ||
+            fail "$side $host: a failed write says \"$message\""
+        if [ "$side" = windows ]; then
+            echo "msabi: $host.exe on a missing folder: $message"
+        fi
+    done
+    run "$side" misuse_throws 0 "$side-misuse_throws"
+done
+run linux readme_classes 0 linux-readme_classes readme_classes.json
+end=$(date '+%F %T')
+said=$(<"$logs/windows-misuse_throws.out")
+echo "msabi: misuse_throws.exe: ${said//$'\r'/}"
+echo "msabi: no heap problem reported in the hosts' runs (WINEDEBUG=warn+heap)"
+
+# The graph is dated when it is made, in local time, to the second, and no
+# interface sets the date: the date is checked to be the local time of the
+# run (in TZ, as on Linux) and masked, and the rest compared byte for byte.
+masked() {
+    local document=$1 dates date
+    dates=$(grep -oE '"creationDate":"[^"]*"' "$document") || fail "$document has no creation date"
+    [ "$(wc -l <<<"$dates")" -eq 1 ] || fail "$document has more than one creation date"
+    date=${dates#'"creationDate":"'}
+    date=${date%'"'}
+    [[ $date =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] || fail "$document: creation date \"$date\""
+    if [[ $date < $start || $date > $end ]]; then
+        fail "$document: creation date $date is not the local time of the run ($start to $end, TZ=$TZ)"
+    fi
+    sed -E 's/"creationDate":"[^"]*"/"creationDate":"(the date)"/' "$document" >"$document.masked"
+}
+reference=$ref/documents/readme_classes.json
+masked "$reference"
+for document in "$ms"/documents/readme_{c,portable}.json "$ref"/documents/readme_{c,portable}.json; do
+    masked "$document"
+    cmp "$document.masked" "$reference.masked" || fail "$document differs from the README's program on Linux"
+done
+echo "msabi: readme_c.exe and readme_portable.exe wrote $(wc -c <"$reference") bytes each, the bytes of" \
+    "readme_c and readme_portable on Linux and of the README's program on the classes (dates masked, each" \
+    "the local time of the run in TZ=$TZ)"
