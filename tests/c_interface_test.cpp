@@ -391,7 +391,10 @@ std::vector<FailureCase> const failureCases = {
     {"null path", [](Handles &h) { return dd_description_to_json(h.description, nullptr); }, DD_E_ARGUMENT,
      "the path is null"},
     {"a path that is not UTF-8",
-     [](Handles &h) { return dd_description_to_json(h.description, (h.folder / "bad\xff.json").string().c_str()); },
+     // Not through std::filesystem, which on Windows would re-encode the byte.
+     [](Handles &h) {
+         return dd_description_to_json(h.description, (h.folder.path().string() + "/bad\xff.json").c_str());
+     },
      DD_E_ARGUMENT, "dd_description_to_json: the path is not UTF-8"},
     {"a second attach of an object", [](Handles &h) { return dd_graph_add_design_object(h.graph, h.object); },
      DD_E_MISUSE, "dd_graph_add_design_object: it is attached already"},
