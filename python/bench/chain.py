@@ -1,8 +1,9 @@
 """Times the benchmark's "chain" document (bench/Workload.cpp) built and
 written through designdescription against the same document as dicts and
-lists written by the standard library's json.dump, and checks that both
-give the same bytes (the creation date aside, which each takes from its
-own clock).
+lists written by the standard library's json.dump (and, beside it,
+json.dumps, which encodes the whole text in C before it is written), and
+checks that all give the same bytes (the creation date aside, which each
+takes from its own clock).
 
 Each object references its predecessor with one relationship pair, every
 tenth is a root. The texts are made before the clock starts, for both.
@@ -128,9 +129,14 @@ def build_dicts(w, first_id, creation_date):
     }
 
 
-def write_dicts(document, path, sync):
+def write_dicts(document, path, sync=False, whole=False):
     with open(path, "w", encoding="utf-8") as out:
-        json.dump(document, out, ensure_ascii=False, separators=(",", ":"))
+        if whole:
+            # json.dumps encodes in C at once; json.dump goes through the
+            # pure Python iterencode to write in pieces.
+            out.write(json.dumps(document, ensure_ascii=False, separators=(",", ":")))
+        else:
+            json.dump(document, out, ensure_ascii=False, separators=(",", ":"))
         if sync:
             out.flush()
             os.fsync(out.fileno())
@@ -156,7 +162,14 @@ def main():
     w = Workload(args.count)
     calls = build_calls(args.count)
     next_id = 1  # this process makes no other objects
-    best = {"package build": [], "package to_json": [], "dicts build": [], "json.dump": [], "json.dump+fsync": []}
+    best = {
+        "package build": [],
+        "package to_json": [],
+        "dicts build": [],
+        "json.dump": [],
+        "json.dump+fsync": [],
+        "json.dumps": [],
+    }
     with tempfile.TemporaryDirectory(dir=args.folder) as folder:
         package_path = os.path.join(folder, "package.json")
         dicts_path = os.path.join(folder, "dicts.json")
@@ -182,12 +195,18 @@ def main():
             best["dicts build"].append(built - start)
             best["json.dump"].append(written - built)
             best["json.dump+fsync"].append(synced - written)
-            del document
-
             with open(package_path, "rb") as a, open(dicts_path, "rb") as b:
                 ours, theirs = a.read(), b.read()
             if without_date(ours) != without_date(theirs):
                 raise SystemExit("the two documents differ beyond the creation date")
+
+            start = time.perf_counter()
+            write_dicts(document, dicts_path, whole=True)
+            best["json.dumps"].append(time.perf_counter() - start)
+            with open(dicts_path, "rb") as b:
+                if b.read() != theirs:
+                    raise SystemExit("json.dumps wrote other bytes than json.dump")
+            del document
         size = len(ours)
 
     t = {name: min(times) for name, times in best.items()}
@@ -199,7 +218,11 @@ def main():
     print("  json.dump: build %.3f s + dump %.3f s = %.3f s (with fsync %.3f s)"
           % (t["dicts build"], t["json.dump"], dicts, dicts_sync))
     print("  package / json.dump: %.2f (with fsync %.2f)" % (package / dicts, package / dicts_sync))
-    print("  binding calls while building: %d, %.0f ns a call" % (calls, t["package build"] / calls * 1e9))
+    print("  json.dumps, at once: build %.3f s + dumps and write %.3f s = %.3f s; package / that %.2f"
+          % (t["dicts build"], t["json.dumps"], t["dicts build"] + t["json.dumps"],
+             package / (t["dicts build"] + t["json.dumps"])))
+    print("  binding calls while building: %d, %.0f ns a call, the loop included"
+          % (calls, t["package build"] / calls * 1e9))
     print("  python %s, library %s" % (sys.version.split()[0], dd.library_version()))
 
 
