@@ -10,6 +10,15 @@ import designdescription as dd
 from conftest import design_objects, ids_by_path, mask_date
 
 HERE = pathlib.Path(__file__).resolve().parent
+README = HERE.parent.parent / "README.md"
+
+
+def readme_program(language):
+    """The README's first block of `language`: its host program."""
+    lines = README.read_text(encoding="utf-8").splitlines()
+    start = lines.index("```" + language) + 1
+    end = lines.index("```", start)
+    return "\n".join(lines[start:end]) + "\n"
 
 
 def folders(variable):
@@ -23,8 +32,11 @@ def cpp_readme_host(tmp_path_factory):
     compiler = os.environ.get("CXX", "c++")
     if shutil.which(compiler) is None:
         pytest.skip("no C++ compiler (%s) to build the C++ host with" % compiler)
-    program = tmp_path_factory.mktemp("cpp-host") / "readme_host"
-    command = [compiler, "-std=c++17", str(HERE / "readme_host.cpp"), "-o", str(program)]
+    folder = tmp_path_factory.mktemp("cpp-host")
+    source = folder / "readme_host.cpp"
+    source.write_text(readme_program("cpp"), encoding="utf-8")
+    program = folder / "readme_host"
+    command = [compiler, "-std=c++17", str(source), "-o", str(program)]
     command += ["-I" + folder for folder in folders("DESIGNDESCRIPTION_INCLUDE_DIR")]
     for folder in folders("DESIGNDESCRIPTION_LIBRARY_DIR"):
         command += ["-L" + folder, "-Wl,-rpath," + folder]
@@ -35,7 +47,8 @@ def cpp_readme_host(tmp_path_factory):
 def test_readme_program_writes_what_the_cpp_classes_write(cpp_readme_host, tmp_path):
     # Both in fresh processes, so that both draw the ids 1 and 2.
     subprocess.run([str(cpp_readme_host), "cpp.json"], cwd=tmp_path, check=True)
-    subprocess.run([sys.executable, str(HERE / "readme_host.py"), "python.json"], cwd=tmp_path, check=True)
+    (tmp_path / "readme_host.py").write_text(readme_program("python"), encoding="utf-8")
+    subprocess.run([sys.executable, "readme_host.py", "python.json"], cwd=tmp_path, check=True)
     cpp = (tmp_path / "cpp.json").read_bytes()
     python = (tmp_path / "python.json").read_bytes()
     assert len(python) == 668
