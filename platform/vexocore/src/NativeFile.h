@@ -80,21 +80,7 @@ private:
     unsigned m_mode = 0, m_folderOwner = 0;
     unsigned m_owner = 0; // of the new file
 
-    // A descriptor closed when it goes.
-    struct Descriptor {
-        int fd;
-        explicit Descriptor(int descriptor) noexcept
-            : fd(descriptor)
-        {
-        }
-        Descriptor(Descriptor const &) = delete;
-        Descriptor &operator=(Descriptor const &) = delete;
-        ~Descriptor() { reset(-1); }
-        void reset(int descriptor) noexcept;
-    };
-
     bool fail(int error) noexcept;
-    bool settle(Descriptor &walk, struct stat const &folder) noexcept;
     bool openEntry(std::string const &name, struct stat const &folder);
     bool openDirect(std::string const &name, struct stat const &entry) noexcept;
     bool openDescriptor(int fd) noexcept;

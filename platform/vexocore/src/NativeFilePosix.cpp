@@ -1,5 +1,8 @@
 #include "NativeFile.h"
 
+#include "PathWalk.h"
+#include "PosixCalls.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -21,59 +24,16 @@ namespace velmarin::quillmesh::core::io::detail {
 
 namespace {
 
-// The longest chain of symbolic links followed, as the kernel's own limit.
-constexpr int maxLinks = 40;
 // The longest name a folder takes on the common file systems; the temporary
 // name is cut to fit it, so that a target with a name this long still works.
 constexpr std::size_t maxName = 255;
 constexpr char tempTemplate[] = ".00000000.tmp";
 
-// Encodes the wide path (one code point per wchar_t) as the UTF-8 bytes that
-// the file system takes. A value that is no Unicode scalar has no such bytes.
-bool encodeUtf8(wchar_t const *path, std::string &out)
-{
-    out.clear();
-    for (; *path != L'\0'; ++path) {
-        // wchar_t is no char: a negative value turns into one above U+10FFFF
-        // and is refused below.
-        auto const c = static_cast<std::uint32_t>(*path); // NOLINT(bugprone-signed-char-misuse)
-        if (c > 0x10FFFFu || (c >= 0xD800u && c <= 0xDFFFu))
-            return false;
-        if (c < 0x80u) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800u) {
-            out.push_back(static_cast<char>(0xC0u | (c >> 6)));
-            out.push_back(static_cast<char>(0x80u | (c & 0x3Fu)));
-        } else if (c < 0x10000u) {
-            out.push_back(static_cast<char>(0xE0u | (c >> 12)));
-            out.push_back(static_cast<char>(0x80u | ((c >> 6) & 0x3Fu)));
-            out.push_back(static_cast<char>(0x80u | (c & 0x3Fu)));
-        } else {
-            out.push_back(static_cast<char>(0xF0u | (c >> 18)));
-            out.push_back(static_cast<char>(0x80u | ((c >> 12) & 0x3Fu)));
-            out.push_back(static_cast<char>(0x80u | ((c >> 6) & 0x3Fu)));
-            out.push_back(static_cast<char>(0x80u | (c & 0x3Fu)));
-        }
-    }
-    return !out.empty();
-}
-
-// Calls `call` again for as long as a signal interrupts it. (Not for close:
-// on Linux the descriptor is gone even when close reports EINTR.)
-template <typename Call>
-auto retrying(Call call) noexcept
-{
-    auto result = call();
-    while (result == -1 && errno == EINTR)
-        result = call();
-    return result;
-}
-
 // Pipes, character devices and some file systems cannot sync and say so with
 // EINVAL or EROFS; their bytes are as far as they go.
 bool syncToDisk(int fd) noexcept
 {
-    return retrying([fd] { return ::fsync(fd); }) == 0 || errno == EINVAL || errno == EROFS;
+    return posix::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 }
 
 // Eight hex digits that differ between calls, threads and processes. Not for
@@ -93,135 +53,6 @@ void fillSuffix(char *digits) noexcept
         digits[i] = "0123456789abcdef"[x & 0xFu];
 }
 
-// A descriptor's number as the kernel names it in /proc: digits, with no
-// sign and no leading zero.
-bool parseDescriptor(char const *text, int &fd) noexcept
-{
-    if (*text == '\0' || (text[0] == '0' && text[1] != '\0'))
-        return false;
-    long value = 0;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9')
-            return false;
-        value = value * 10 + (*text - '0');
-        if (value > 0x7FFFFFFF)
-            return false;
-    }
-    fd = static_cast<int>(value);
-    return true;
-}
-
-bool startsWith(std::string const &text, char const *prefix, std::size_t &rest) noexcept
-{
-    std::size_t const n = std::strlen(prefix);
-    if (text.compare(0, n, prefix) != 0)
-        return false;
-    rest = n;
-    return true;
-}
-
-// Whether the path names one of this process's descriptors (/dev/stdout,
-// /dev/fd/N, /proc/self/fd/N and the like). Opening such a path would open
-// the file behind the descriptor afresh, truncate it, or even replace it,
-// where the caller meant the descriptor itself: a shell's `>> log`, a pipe.
-bool namesOwnDescriptor(std::string const &path, int &fd)
-{
-    // Repeated slashes and "." steps name the same place.
-    std::string p;
-    p.reserve(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (path[i] == '/' && !p.empty() && p.back() == '/')
-            continue;
-        if (path[i] == '.' && !p.empty() && p.back() == '/' && (i + 1 == path.size() || path[i + 1] == '/')) {
-            ++i;
-            continue;
-        }
-        p.push_back(path[i]);
-    }
-    static char const *const streams[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
-    for (int i = 0; i < 3; ++i) {
-        if (p == streams[i]) {
-            fd = i;
-            return true;
-        }
-    }
-    std::size_t rest = 0;
-    if (startsWith(p, "/dev/fd/", rest) || startsWith(p, "/proc/self/fd/", rest)
-        || startsWith(p, "/proc/thread-self/fd/", rest))
-        return parseDescriptor(p.c_str() + rest, fd);
-    std::string own("/proc/");
-    own.append(std::to_string(::getpid())).append("/fd/");
-    return startsWith(p, own.c_str(), rest) && parseDescriptor(p.c_str() + rest, fd);
-}
-
-// In a sticky folder that anyone may write to, an entry that belongs neither
-// to this process's user nor to the folder's owner may have been put there
-// by someone else to steer the save: a link to follow, a pipe to read the
-// document from, a file to overwrite. Such an entry is not followed, opened
-// or replaced, as the kernel does for plain opens under its
-// protected_symlinks, protected_fifos and protected_regular settings; here
-// whatever those are set to.
-bool trusted(bool sharedFolder, unsigned folderOwner, struct stat const &entry) noexcept
-{
-    return !sharedFolder || entry.st_uid == ::geteuid() || entry.st_uid == folderOwner;
-}
-
-// Whether the folder is a descriptor folder of this process: /proc/self/fd,
-// or the fd folder of one of its threads, however the walk reached it. Its
-// entries are links that the kernel makes up, whose text names the file
-// behind a descriptor, not the descriptor. Told by where its parents lead:
-// /proc/<pid>/fd/.. and /proc/<pid>/task/<tid>/fd/../../.. are /proc/<pid>.
-bool isOwnDescriptorFolder(int dirFd, struct stat const &folder) noexcept
-{
-    struct stat self {};
-    if (retrying([&] { return ::stat("/proc/self", &self); }) != 0 || self.st_dev != folder.st_dev)
-        return false;
-    for (char const *up : {"..", "../../.."}) {
-        struct stat st {};
-        if (retrying([&] { return ::fstatat(dirFd, up, &st, 0); }) == 0 && st.st_dev == self.st_dev
-            && st.st_ino == self.st_ino)
-            return true;
-    }
-    return false;
-}
-
-int openFolder(int dirFd, char const *name) noexcept
-{
-    return retrying([&] { return ::openat(dirFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
-}
-
-// A link's text. The size that lstat gives is the text's length, but links
-// the kernel makes up give 0 or 64 whatever their text, so a text that fills
-// the buffer is read again into a larger one.
-bool readLink(int dirFd, std::string const &name, struct stat const &st, std::string &text)
-{
-    std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 256;
-    for (;;) {
-        text.assign(size, '\0');
-        ssize_t const n = retrying([&] { return ::readlinkat(dirFd, name.c_str(), &text[0], text.size()); });
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            errno = ENOENT;
-            return false;
-        }
-        if (static_cast<std::size_t>(n) < size) {
-            text.resize(static_cast<std::size_t>(n));
-            return true;
-        }
-        if (size >= (std::size_t{1} << 20)) {
-            errno = ENAMETOOLONG;
-            return false;
-        }
-        size *= 2;
-    }
-}
-
-bool isShared(struct stat const &folder) noexcept
-{
-    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-}
-
 #if defined(O_TMPFILE)
 // Where a descriptor of this process can be reached by path, which is how a
 // file without a name is given one (linkat with AT_EMPTY_PATH needs a
@@ -233,13 +64,6 @@ void procPath(int fd, char (&out)[32]) noexcept
 #endif
 
 } // namespace
-
-void NativeFile::Descriptor::reset(int descriptor) noexcept
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = descriptor;
-}
 
 NativeFile::~NativeFile()
 {
@@ -275,97 +99,17 @@ bool NativeFile::open()
     // The kernel's limit on a path, which a walk by names would not meet.
     if (m_path.size() >= PATH_MAX)
         return fail(ENAMETOOLONG);
-    int own = -1;
-    if (namesOwnDescriptor(m_path, own))
-        return openDescriptor(own);
-
-    // The path is walked one name at a time, as the kernel walks it, so that
-    // every link on the way, to a folder or at the end, is judged in the
-    // folder where it stands. `rest` is what is left of the path, from the
-    // slash after the name at hand.
-    Descriptor walk(openFolder(AT_FDCWD, m_path[0] == '/' ? "/" : "."));
-    if (walk.fd < 0)
+    PathEnd end;
+    if (!walkPath(m_path, end))
         return fail(errno);
-    std::string rest = m_path;
-    std::string name, link;
-    int hops = 0;
-    for (;;) {
-        std::size_t const start = rest.find_first_not_of('/');
-        if (start == std::string::npos)
-            return fail(EISDIR); // the path ends in a slash: a folder
-        std::size_t const end = std::min(rest.find('/', start), rest.size());
-        name.assign(rest, start, end - start);
-        rest.erase(0, end);
-        bool const last = rest.find_first_not_of('/') == std::string::npos;
-        bool const slashAfter = !rest.empty();
-        struct stat dir {};
-        if (retrying([&] { return ::fstat(walk.fd, &dir); }) != 0)
-            return fail(errno);
-        if (name == "." || name == "..") {
-            if (last)
-                return fail(EISDIR);
-            if (name == "..") {
-                walk.reset(openFolder(walk.fd, ".."));
-                if (walk.fd < 0)
-                    return fail(errno);
-            }
-            continue;
-        }
-        struct stat st {};
-        if (retrying([&] { return ::fstatat(walk.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0) {
-            if (errno != ENOENT || !last || slashAfter)
-                return fail(errno);
-            if (!settle(walk, dir))
-                return fail(errno);
-            return create(name, nullptr);
-        }
-        // Folders of others are walked through, as the kernel does.
-        if (!S_ISDIR(st.st_mode) && !trusted(isShared(dir), dir.st_uid, st))
-            return fail(EACCES);
-        if (S_ISLNK(st.st_mode)) {
-            if (last && parseDescriptor(name.c_str(), own) && isOwnDescriptorFolder(walk.fd, dir))
-                return openDescriptor(own);
-            if (++hops > maxLinks)
-                return fail(ELOOP);
-            if (!readLink(walk.fd, name, st, link))
-                return fail(errno);
-            // The link's text takes its place; an absolute one starts again
-            // from the root.
-            rest.insert(0, link);
-            if (link[0] == '/') {
-                if (namesOwnDescriptor(rest, own))
-                    return openDescriptor(own);
-                walk.reset(openFolder(AT_FDCWD, "/"));
-                if (walk.fd < 0)
-                    return fail(errno);
-            }
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            if (last)
-                return fail(EISDIR);
-            walk.reset(openFolder(walk.fd, name.c_str()));
-            if (walk.fd < 0)
-                return fail(errno);
-            continue;
-        }
-        if (!last || slashAfter)
-            return fail(ENOTDIR);
-        if (!settle(walk, dir))
-            return fail(errno);
-        return openEntry(name, st);
-    }
-}
-
-// Keeps the folder the walk ended in, opened so that it can be synced, and
-// what the shared-folder rule needs of it.
-bool NativeFile::settle(Descriptor &walk, struct stat const &folder) noexcept
-{
-    m_dirFd = retrying([&] { return ::openat(walk.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    m_sharedFolder = isShared(folder);
-    m_folderOwner = folder.st_uid;
-    walk.reset(-1);
-    return m_dirFd >= 0;
+    if (end.kind == PathEnd::Kind::ownDescriptor)
+        return openDescriptor(end.descriptor);
+    m_dirFd = end.folder;
+    m_sharedFolder = end.sharedFolder;
+    m_folderOwner = end.folderOwner;
+    if (end.kind == PathEnd::Kind::newFile)
+        return create(end.name, nullptr);
+    return openEntry(end.name, end.entry);
 }
 
 bool NativeFile::openEntry(std::string const &name, struct stat const &entry)
@@ -376,7 +120,7 @@ bool NativeFile::openEntry(std::string const &name, struct stat const &entry)
         return openDirect(name, entry);
     // A file its owner made read-only is not replaced, as opening it for
     // writing would have failed.
-    if (retrying([&] { return ::faccessat(m_dirFd, name.c_str(), W_OK, AT_EACCESS); }) != 0)
+    if (posix::faccessat(m_dirFd, name.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(errno);
     return create(name, &entry);
 }
@@ -386,8 +130,7 @@ bool NativeFile::openEntry(std::string const &name, struct stat const &entry)
 // one for ever; once open, writes wait as usual.
 bool NativeFile::openDirect(std::string const &name, struct stat const &entry) noexcept
 {
-    int const fd = retrying(
-        [&] { return ::openat(m_dirFd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK); });
+    int const fd = posix::openat(m_dirFd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return fail(errno);
     m_fd = fd;
@@ -395,12 +138,12 @@ bool NativeFile::openDirect(std::string const &name, struct stat const &entry) n
     // Without O_TRUNC, a regular file swapped in since the look would be
     // overwritten in place, so anything but the entry looked at is refused.
     struct stat st {};
-    if (retrying([&] { return ::fstat(fd, &st); }) != 0)
+    if (posix::fstat(fd, st) != 0)
         return fail(errno);
     if (st.st_dev != entry.st_dev || st.st_ino != entry.st_ino)
         return fail(EAGAIN);
-    int const flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    int const flags = posix::getFlags(fd);
+    if (flags < 0 || posix::setFlags(fd, flags & ~O_NONBLOCK) != 0)
         return fail(errno);
     ::close(m_dirFd);
     m_dirFd = -1;
@@ -412,7 +155,7 @@ bool NativeFile::openDirect(std::string const &name, struct stat const &entry) n
 // descriptor stays the caller's, and so stays open.
 bool NativeFile::openDescriptor(int fd) noexcept
 {
-    int const flags = ::fcntl(fd, F_GETFL);
+    int const flags = posix::getFlags(fd);
     if (flags < 0)
         return fail(errno);
     if ((flags & O_ACCMODE) == O_RDONLY)
@@ -442,14 +185,14 @@ bool NativeFile::create(std::string const &name, struct stat const *entry)
     // A file with no name leaves nothing behind, whenever the process dies,
     // until commit names it. Where the file system or the kernel cannot make
     // one, or /proc is not there to name it by, a named file takes its place.
-    fd = retrying([&] { return ::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
+    fd = posix::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
         char proc[32];
         procPath(fd, proc);
         struct stat byFd {
         }, byPath{};
-        if (retrying([&] { return ::fstat(fd, &byFd); }) == 0 && retrying([&] { return ::stat(proc, &byPath); }) == 0
-            && byFd.st_dev == byPath.st_dev && byFd.st_ino == byPath.st_ino) {
+        if (posix::fstat(fd, byFd) == 0 && posix::stat(proc, byPath) == 0 && byFd.st_dev == byPath.st_dev
+            && byFd.st_ino == byPath.st_ino) {
             m_unnamed = true;
         } else {
             ::close(fd);
@@ -464,8 +207,7 @@ bool NativeFile::create(std::string const &name, struct stat const *entry)
         // a link that someone put at the name.
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             fillSuffix(&m_temp[keep + 2]);
-            fd = retrying(
-                [&] { return ::openat(m_dirFd, m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); });
+            fd = posix::openat(m_dirFd, m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0 && errno != EEXIST)
                 break;
         }
@@ -485,10 +227,10 @@ bool NativeFile::create(std::string const &name, struct stat const *entry)
     m_replace = true;
     m_mode = entry->st_mode & 07777;
     struct stat now {};
-    if (retrying([&] { return ::fstat(fd, &now); }) != 0)
+    if (posix::fstat(fd, now) != 0)
         return fail(errno);
     if ((now.st_uid != entry->st_uid || now.st_gid != entry->st_gid)
-        && retrying([&] { return ::fchown(fd, entry->st_uid, entry->st_gid); }) != 0) {
+        && posix::fchown(fd, entry->st_uid, entry->st_gid) != 0) {
         if (now.st_uid != entry->st_uid)
             return fail(errno);
     }
@@ -511,14 +253,12 @@ bool NativeFile::writeAll(void const *data, std::size_t size) noexcept
     while (size > 0) {
         // Some systems refuse a single write of more than 2 GiB.
         std::size_t const piece = std::min<std::size_t>(size, std::size_t{1} << 30);
-        ssize_t const n = ::write(m_fd, bytes, piece);
-        if (n < 0 && errno == EINTR)
-            continue;
+        ssize_t const n = posix::write(m_fd, bytes, piece);
         // A descriptor of the caller's may be non-blocking: wait until it
         // takes more.
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd ready{m_fd, POLLOUT, 0};
-            if (retrying([&] { return ::poll(&ready, 1, -1); }) >= 0)
+            if (posix::poll(&ready, 1, -1) >= 0)
                 continue;
         }
         if (n <= 0) {
@@ -540,7 +280,7 @@ bool NativeFile::linkUnnamed(char const *name) noexcept
 {
     char proc[32];
     procPath(m_fd, proc);
-    return retrying([&] { return ::linkat(AT_FDCWD, proc, m_dirFd, name, AT_SYMLINK_FOLLOW); }) == 0;
+    return posix::linkat(AT_FDCWD, proc, m_dirFd, name, AT_SYMLINK_FOLLOW) == 0;
 }
 #else
 bool NativeFile::linkUnnamed(char const *) noexcept
@@ -568,7 +308,7 @@ bool NativeFile::nameAndReplace() noexcept
             return false;
         m_tempExists = true;
     }
-    if (retrying([&] { return ::renameat(m_dirFd, m_temp.c_str(), m_dirFd, m_name.c_str()); }) != 0)
+    if (posix::renameat(m_dirFd, m_temp.c_str(), m_dirFd, m_name.c_str()) != 0)
         return false;
     m_tempExists = false;
     return true;
@@ -596,9 +336,9 @@ bool NativeFile::commit() noexcept
     // meaning.
     if (m_replace) {
         struct stat st {};
-        int const changed = retrying([&] { return ::fchmod(m_fd, static_cast<mode_t>(m_mode)); });
+        int const changed = posix::fchmod(m_fd, static_cast<mode_t>(m_mode));
         int const error = errno;
-        if (retrying([&] { return ::fstat(m_fd, &st); }) != 0)
+        if (posix::fstat(m_fd, st) != 0)
             return fail(errno);
         if ((st.st_mode & 07777) != m_mode)
             return fail(changed != 0 ? error : EPERM);
@@ -649,13 +389,13 @@ bool NativeFile::commit() noexcept
 int NativeFile::judgeEntry() noexcept
 {
     struct stat st {};
-    if (retrying([&] { return ::fstatat(m_dirFd, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) != 0)
+    if (posix::fstatat(m_dirFd, m_name.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : errno;
     if (!trusted(m_sharedFolder, m_folderOwner, st))
         return EACCES;
     if (!S_ISREG(st.st_mode))
         return EEXIST;
-    if (retrying([&] { return ::faccessat(m_dirFd, m_name.c_str(), W_OK, AT_EACCESS); }) != 0)
+    if (posix::faccessat(m_dirFd, m_name.c_str(), W_OK, AT_EACCESS) != 0)
         return errno;
     return st.st_uid == m_owner ? 0 : EPERM;
 }
@@ -665,17 +405,14 @@ int NativeFile::judgeEntry() noexcept
 // first.
 bool NativeFile::renameNoReplace() noexcept
 {
-#if defined(RENAME_NOREPLACE)
-    if (retrying([&] { return ::renameat2(m_dirFd, m_temp.c_str(), m_dirFd, m_name.c_str(), RENAME_NOREPLACE); })
-        == 0) {
+    if (posix::renameNoReplace(m_dirFd, m_temp.c_str(), m_dirFd, m_name.c_str()) == 0) {
         m_tempExists = false;
         return true;
     }
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-#endif
     struct stat st {};
-    if (retrying([&] { return ::fstatat(m_dirFd, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW); }) == 0) {
+    if (posix::fstatat(m_dirFd, m_name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
@@ -687,7 +424,7 @@ void NativeFile::removeTemp() noexcept
     // A removal that fails is tried again: a file left here would never be
     // removed by anyone.
     for (int attempt = 0; attempt < 3 && m_tempExists; ++attempt) {
-        if (retrying([&] { return ::unlinkat(m_dirFd, m_temp.c_str(), 0); }) == 0 || errno == ENOENT)
+        if (posix::unlinkat(m_dirFd, m_temp.c_str(), 0) == 0 || errno == ENOENT)
             m_tempExists = false;
     }
     m_tempExists = false;

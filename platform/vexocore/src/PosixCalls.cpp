@@ -1,0 +1,115 @@
+#include "PosixCalls.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velmarin::quillmesh::core::io::detail::posix {
+
+namespace {
+
+template <typename Call>
+auto retrying(Call call) noexcept
+{
+    auto result = call();
+    while (result == -1 && errno == EINTR)
+        result = call();
+    return result;
+}
+
+} // namespace
+
+int openat(int folder, char const *name, int flags, mode_t mode) noexcept
+{
+    return retrying([&] { return ::openat(folder, name, flags, mode); });
+}
+
+int fstat(int fd, struct stat &st) noexcept
+{
+    return retrying([&] { return ::fstat(fd, &st); });
+}
+
+int fstatat(int folder, char const *name, struct stat &st, int flags) noexcept
+{
+    return retrying([&] { return ::fstatat(folder, name, &st, flags); });
+}
+
+int stat(char const *path, struct stat &st) noexcept
+{
+    return retrying([&] { return ::stat(path, &st); });
+}
+
+ssize_t readlinkat(int folder, char const *name, char *text, std::size_t size) noexcept
+{
+    return retrying([&] { return ::readlinkat(folder, name, text, size); });
+}
+
+int faccessat(int folder, char const *name, int mode, int flags) noexcept
+{
+    return retrying([&] { return ::faccessat(folder, name, mode, flags); });
+}
+
+int fsync(int fd) noexcept
+{
+    return retrying([&] { return ::fsync(fd); });
+}
+
+int fchmod(int fd, mode_t mode) noexcept
+{
+    return retrying([&] { return ::fchmod(fd, mode); });
+}
+
+int fchown(int fd, uid_t owner, gid_t group) noexcept
+{
+    return retrying([&] { return ::fchown(fd, owner, group); });
+}
+
+int linkat(int fromFolder, char const *from, int toFolder, char const *to, int flags) noexcept
+{
+    return retrying([&] { return ::linkat(fromFolder, from, toFolder, to, flags); });
+}
+
+int renameat(int fromFolder, char const *from, int toFolder, char const *to) noexcept
+{
+    return retrying([&] { return ::renameat(fromFolder, from, toFolder, to); });
+}
+
+int renameNoReplace(int fromFolder, char const *from, int toFolder, char const *to) noexcept
+{
+#if defined(RENAME_NOREPLACE)
+    return retrying([&] { return ::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE); });
+#else
+    (void)fromFolder, (void)from, (void)toFolder, (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int unlinkat(int folder, char const *name, int flags) noexcept
+{
+    return retrying([&] { return ::unlinkat(folder, name, flags); });
+}
+
+int poll(pollfd *fds, nfds_t count, int timeout) noexcept
+{
+    return retrying([&] { return ::poll(fds, count, timeout); });
+}
+
+int getFlags(int fd) noexcept
+{
+    return retrying([&] { return ::fcntl(fd, F_GETFL); });
+}
+
+int setFlags(int fd, int flags) noexcept
+{
+    return retrying([&] { return ::fcntl(fd, F_SETFL, flags); });
+}
+
+ssize_t write(int fd, void const *bytes, std::size_t size) noexcept
+{
+    return retrying([&] { return ::write(fd, bytes, size); });
+}
+
+} // namespace velmarin::quillmesh::core::io::detail::posix
