@@ -3,6 +3,8 @@
 
 #include "TestSupport.h"
 
+#include <Report.h>
+
 #include <designdescription/DesignDescription.h>
 #include <designdescription/DesignGraph.h>
 #include <designdescription/DesignObject.h>
@@ -18,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace dd = velmarin::quillmesh::designdescription;
 using namespace testsupport;
@@ -30,16 +34,17 @@ struct Result {
     std::string out; // standard output and error, in that order
 };
 
-// Runs the reader with the arguments, in the shell, after `before`.
-Result reader(std::string const &arguments, std::string const &before = ":")
+// Runs the reader with the arguments, in the shell, after `before`; its
+// standard output goes to `output` where that is given.
+Result reader(std::string const &arguments, std::string const &before = ":", std::string const &output = "")
 {
     Result run;
     TempDir dir;
-    std::string const command = before + "; '" + DESIGNDESCRIPTION_TEST_READER + "' " + arguments + " >'"
-        + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    std::string const command = before + "; '" + DESIGNDESCRIPTION_TEST_READER + "' " + arguments + " "
+        + (output.empty() ? ">'" + (dir / "out").string() + "'" : output) + " 2>'" + (dir / "err").string() + "'";
     int const status = std::system(command.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFile(dir / "out") + readFile(dir / "err");
+    run.out = (output.empty() ? readFile(dir / "out") : "") + readFile(dir / "err");
     return run;
 }
 
@@ -84,7 +89,7 @@ TEST(ReaderCommands, ExitStatusesSayCleanFoundOrUnreadable)
         {"a folder", "check '" + dir.path().string() + "'", 2, "a folder, not a file"},
         {"the worst of several", "check '" + good.string() + "' '" + (dir / "none.json").string() + "'", 2, "0 errors"},
         {"standard input", "check - <'" + good.string() + "'", 0, "-: 0 errors, 0 notes"},
-        {"no command", "", 2, "Usage:"},
+        {"no command", "", 2, "no command given\nTry 'designdescription --help'.\n"},
         {"an unknown option", "check --colour '" + good.string() + "'", 2, "unknown option"},
         {"threads chosen", "check --jobs=3 '" + good.string() + "'", 0, "0 errors, 0 notes"},
         {"no threads", "check --jobs=0 '" + good.string() + "'", 2, "--jobs takes a number"},
@@ -126,6 +131,14 @@ TEST(ReaderCommands, JsonFormatPrintsOneObjectALine)
     EXPECT_EQ(severities, "note error ") << run.out;
     EXPECT_NE(run.out.find(R"("pointer":"/designDescription/designGraphs/0/rootIds/1")"), std::string::npos);
     EXPECT_NE(run.out.find(R"("summary":true,"errors":1,"notes":1)"), std::string::npos) << run.out;
+
+    // A file that cannot be read ends with a summary object too, the only
+    // one for it, which says why.
+    Result const missing = reader("check --format=json '" + (dir / "none.json").string() + "'");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out,
+              "{\"file\":" + ddtool::jsonString((dir / "none.json").string())
+                  + ",\"summary\":true,\"unreadable\":\"No such file or directory\"}\n");
 }
 
 TEST(ReaderCommands, ShowSummarisesTheDocument)
@@ -238,4 +251,279 @@ TEST(ReaderCommands, TooLittleMemoryIsSaidAndNeverAFinding)
     }
     EXPECT_GT(answered, 0);
 #endif
+}
+
+// A usage error is its line and a hint, not the help; an option's value
+// follows it after '=' or as the next argument, and a wrong one is named.
+TEST(ReaderCommands, UsageErrorsSayWhatIsWrongInOneLine)
+{
+    TempDir dir;
+    fs::path const good = dir / "good.json";
+    writeExample(good);
+    std::string const file = " '" + good.string() + "'";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string says; // the whole output
+    };
+    std::string const hint = "\nTry 'designdescription --help'.\n";
+    Case const cases[] = {
+        {"check --jobs 4" + file, 0, good.string() + ": 0 errors, 0 notes\n"},
+        {"check --format json --jobs=2" + file, 0,
+         R"({"file":")" + good.string()
+             + R"(","summary":true,"errors":0,"notes":0})"
+               "\n"},
+        {"check --format=xml" + file, 2, "designdescription: --format takes text or json, not xml" + hint},
+        {"check" + file + " --jobs", 2, "designdescription: --jobs needs a value" + hint},
+        {"check --jobs=many" + file, 2, "designdescription: --jobs takes a number from 1 to 1024, not many" + hint},
+        {"dot --graph=-1" + file, 2,
+         "designdescription: --graph takes a graph's number, counted from 0, not -1" + hint},
+        {"dot --max-objects 0" + file, 2, "designdescription: --max-objects takes a number above 0, not 0" + hint},
+        {"show --graph=0" + file, 2, "designdescription: unknown option for show: --graph=0" + hint},
+        {"check --colour" + file, 2, "designdescription: unknown option for check: --colour" + hint},
+        {"draw" + file, 2, "designdescription: unknown command: draw" + hint},
+        {"show", 2, "designdescription: show takes one file" + hint},
+    };
+    for (Case const &c : cases) {
+        Result const run = reader(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments << ":\n" << run.out;
+        EXPECT_EQ(run.out, c.says) << c.arguments;
+    }
+}
+
+// Output that cannot be written is a failure with its reason, whatever the
+// command: a full disk, a closed standard output.
+TEST(ReaderCommands, OutputThatCannotBeWrittenIsExitStatus2)
+{
+    TempDir dir;
+    fs::path const good = dir / "good.json";
+    writeExample(good);
+    fs::path const broken = dir / "broken.json";
+    std::ofstream(broken) << R"({"name":"Velmarin Design Description"})";
+    std::string const file = " '" + good.string() + "'";
+    struct Case {
+        std::string arguments;
+        std::string output;
+        std::string says;
+    };
+    Case const cases[] = {
+        {"check" + file, ">/dev/full", "write error: No space left on device"},
+        {"check --format=json '" + broken.string() + "'", ">/dev/full", "write error: No space left on device"},
+        {"show" + file, ">/dev/full", "write error: No space left on device"},
+        {"dot" + file, ">/dev/full", "write error: No space left on device"},
+        {"--help", ">/dev/full", "write error: No space left on device"},
+        {"--version", ">/dev/full", "write error: No space left on device"},
+        {"show" + file, ">&-", "write error: Bad file descriptor"},
+    };
+    for (Case const &c : cases) {
+        Result const run = reader(c.arguments, ":", c.output);
+        EXPECT_EQ(run.status, 2) << c.arguments << " " << c.output << ":\n" << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.arguments << " " << c.output << ":\n" << run.out;
+    }
+}
+
+// Findings that the reader once gave as others: a byte-order mark, a line
+// end after the document, a NUL in a text; and columns that count
+// characters, not bytes, as an editor does.
+TEST(ReaderCommands, FindingsOfTheirOwnAndColumnsInCharacters)
+{
+    TempDir dir;
+    std::string const document = writeExample(dir / "good.json");
+    std::string const bracket = R"("displayName":"Bracket")";
+    std::string const nulFrom = R"("displayName":"Br)";
+    std::string const name = "Bracket assembly";
+    std::string const version = R"("version":0)";
+    struct Case {
+        char const *what;
+        std::string bytes;
+        std::string line; // after "FILE:"
+    };
+    Case const cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + document,
+         "1: error: (the document): a byte-order mark, which the library never writes"},
+        {"a final line end", document + "\n",
+         std::to_string(document.size() + 1) + ": error: (the document): a line end after the document"},
+        {"a final CR LF", document + "\r\n",
+         std::to_string(document.size() + 1) + ": error: (the document): a line end after the document"},
+        {"spaces after the document", document + "  ",
+         std::to_string(document.size() + 1) + ": error: (the document): whitespace after the document"},
+        {"a NUL in a text",
+         std::string(document).replace(document.find(bracket), bracket.size(), nulFrom + R"(\u0000acket")"),
+         std::to_string(document.find(bracket) + nulFrom.size() + 1)
+             + ": error: /designDescription/designGraphs/0/designObjects/0/displayName: a NUL (\\u0000), "
+               "which the library never writes"},
+        // Three characters of two bytes before the wrong version: its
+        // column is that of the document without them.
+        {"characters of two bytes before it",
+         std::string(document)
+             .replace(document.find(version), version.size(), R"("version":-1)")
+             .replace(document.find(name), name.size(), "Br\xC3\xA2\xC3\xA7k\xC3\xA9t assembly"),
+         std::to_string(document.find(version) + version.size())
+             + ": error: /designDescription/designGraphs/0/designObjects/0/version: outside the unsigned"},
+    };
+    for (Case const &c : cases) {
+        fs::path const path = dir / "case.json";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        Result const run = reader("check '" + path.string() + "'");
+        EXPECT_EQ(run.status, 1) << c.what << ":\n" << run.out;
+        EXPECT_EQ(run.out.rfind(path.string() + ":1:" + c.line, 0), 0u) << c.what << ":\n" << run.out;
+        EXPECT_NE(run.out.find(": 1 error, 0 notes\n"), std::string::npos) << c.what << ":\n" << run.out;
+    }
+    // As JSON, the column in bytes beside it.
+    Result const json = reader("check --format=json '" + (dir / "case.json").string() + "'");
+    std::size_t const column = document.find(version) + version.size();
+    EXPECT_NE(json.out.find("\"column\":" + std::to_string(column) + ",\"byteColumn\":" + std::to_string(column + 3)),
+              std::string::npos)
+        << json.out;
+}
+
+// What a terminal acts on, C1 controls and DEL, and what turns a line
+// around, the bidirectional controls, reach no output as they stand: not
+// the summary, the drawing, nor check's lines, as text or as JSON.
+TEST(ReaderCommands, ControlsOfTextsAndNamesReachNoOutput)
+{
+    TempDir dir;
+    std::string const controls = "\xC2\x9B"
+                                 "31m\x7F\xC2\x9D"
+                                 "0;t\xC2\x9C\xE2\x80\xAE"
+                                 "fdp.exe";
+    std::string const escapes = R"(\u009b31m\u007f\u009d0;t\u009c\u202efdp.exe)";
+    std::string const dotEscapes = R"(\\u009b31m\\u007f\\u009d0;t\\u009c\\u202efdp.exe)";
+    fs::path const path = dir / ("name" + controls + ".json");
+    {
+        dd::DesignDescription description;
+        dd::DesignGraph graph;
+        dd::DesignObject part, other;
+        description.name(("Drawing" + controls).c_str());
+        part.displayName(("Part" + controls).c_str()).metadata(("key" + controls).c_str(), "v");
+        other.displayName("Other");
+        part.reference(("type" + controls).c_str(), other);
+        graph.designObject(part).designObject(other).rootDesignObject(part);
+        description.designGraph(graph);
+        ASSERT_TRUE(description.toJson(path.string().c_str()));
+    }
+    std::string const file = " '" + path.string() + "'";
+    struct Case {
+        std::string arguments;
+        std::vector<std::string> shows; // escaped, as the reader prints it
+    };
+    Case const cases[] = {
+        {"show" + file,
+         {"name" + escapes + ".json: ", "name \"Drawing" + escapes + "\"", "\"type" + escapes + "\" 1",
+          "\"key" + escapes + "\" 1"}},
+        // DOT draws a backslash from "\\".
+        {"dot" + file,
+         {"digraph \"Drawing" + dotEscapes + "\"", "[label=\"Part" + dotEscapes + "\"",
+          "[label=\"type" + dotEscapes + "\"]"}},
+        {"check" + file, {"name" + escapes + ".json: 0 errors"}},
+        {"check --format=json" + file, {"name" + escapes + R"(.json","summary":true)"}},
+        {"check --format=json '" + (dir / ("gone" + controls)).string() + "'", {"gone" + escapes + "\""}},
+    };
+    for (Case const &c : cases) {
+        Result const run = reader(c.arguments);
+        for (char const *raw : {"\xC2\x9B", "\xC2\x9C", "\xC2\x9D", "\x7F", "\xE2\x80\xAE"})
+            EXPECT_EQ(run.out.find(raw), std::string::npos) << c.arguments << ":\n" << run.out;
+        for (std::string const &shown : c.shows)
+            EXPECT_NE(run.out.find(shown), std::string::npos) << c.arguments << ": " << shown << "\n" << run.out;
+    }
+    // Graphviz draws the escapes as they read.
+    Result const dot = reader("dot" + file);
+    std::ofstream(dir / "controls.dot") << dot.out;
+    std::string const render = std::string("'") + DESIGNDESCRIPTION_TEST_GRAPHVIZ_DOT + "' -Tsvg '"
+        + (dir / "controls.dot").string() + "' -o '" + (dir / "controls.svg").string() + "'";
+    ASSERT_EQ(std::system(render.c_str()), 0) << render;
+    EXPECT_NE(readFile(dir / "controls.svg").find("Part" + escapes), std::string::npos);
+}
+
+// With --graph, a reference to an object of another graph is drawn to a
+// small node that names its graph, and said, as what --max-objects leaves
+// out is.
+TEST(ReaderCommands, DotOfOneGraphDrawsReferencesToOthers)
+{
+    TempDir dir;
+    fs::path const path = dir / "two.json";
+    {
+        dd::DesignDescription description;
+        dd::DesignGraph sheets, frames;
+        dd::DesignObject sheet, frame, bolt;
+        sheet.displayName("Sheet A1");
+        frame.displayName("Frame");
+        bolt.displayName("Bolt");
+        sheet.reference("uses", frame).reference("holds", bolt);
+        sheets.designObject(sheet).designObject(bolt).rootDesignObject(sheet);
+        frames.designObject(frame).rootDesignObject(frame);
+        description.designGraph(sheets).designGraph(frames);
+        ASSERT_TRUE(description.toJson(path.string().c_str()));
+    }
+    Result const first = reader("dot --graph=0 '" + path.string() + "'");
+    std::string const said =
+        ": 1 reference leads to an object of another graph, drawn as a small node marked with its graph\n";
+    EXPECT_EQ(first.status, 0) << first.out;
+    for (char const *line : {R"("o1" -> "o3" [label="holds"];)", R"("o1" -> "o2" [label="uses"];)",
+                             R"("o2" [label="Frame\nin graph 1", style="rounded,dotted")",
+                             R"(label="1 reference leads to an object of another graph)", said.c_str()})
+        EXPECT_NE(first.out.find(line), std::string::npos) << line << "\n" << first.out;
+    EXPECT_EQ(first.out.find("cluster_1"), std::string::npos) << first.out;
+    // Graphviz draws the small node outside the graph's cluster.
+    std::ofstream(dir / "first.dot") << first.out.substr(0, first.out.rfind("}\n") + 2);
+    std::string const render = std::string("'") + DESIGNDESCRIPTION_TEST_GRAPHVIZ_DOT + "' -Tsvg '"
+        + (dir / "first.dot").string() + "' -o '" + (dir / "first.svg").string() + "'";
+    ASSERT_EQ(std::system(render.c_str()), 0) << render;
+    EXPECT_NE(readFile(dir / "first.svg").find("<title>o1&#45;&gt;o2</title>"), std::string::npos);
+
+    // Graph 1 references nothing: nothing to say.
+    Result const second = reader("dot --graph=1 '" + path.string() + "'");
+    EXPECT_EQ(second.status, 0) << second.out;
+    EXPECT_EQ(second.out.find("->"), std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("another graph"), std::string::npos) << second.out;
+}
+
+// A text of 2 GiB or more, past what printf's formats take, is printed
+// whole. It takes a few GiB of memory and disk, and time.
+TEST(ReaderCommands, ATextOf2GiBIsPrintedWhole)
+{
+    TempDir dir;
+    std::uint64_t const size = (1ull << 31) + 16;
+    struct statvfs disk {};
+    long const pages = ::sysconf(_SC_AVPHYS_PAGES);
+    std::uint64_t const memory =
+        static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    if (::statvfs(dir.path().c_str(), &disk) != 0 || disk.f_bavail * disk.f_frsize < size + (1ull << 30))
+        GTEST_SKIP() << "less than 3 GiB of disk free beside " << dir.path();
+    if (pages < 0 || memory < 5 * size)
+        GTEST_SKIP() << "less than 10 GiB of memory free";
+    std::string const document = writeExample(dir / "good.json");
+    std::string const name = R"("name":"Bracket assembly")";
+    std::size_t const at = document.find(name);
+    fs::path const path = dir / "long.json";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << document.substr(0, at) << R"("name":")";
+        std::string const chunk(1 << 24, 'x');
+        for (std::uint64_t written = 0; written < size; written += chunk.size())
+            out.write(chunk.data(),
+                      static_cast<std::streamsize>(std::min<std::uint64_t>(chunk.size(), size - written)));
+        out << '"' << document.substr(at + name.size());
+        ASSERT_TRUE(out.good());
+    }
+    // Every x of the name arrives, and nothing in their place.
+    std::string const command =
+        std::string("'") + DESIGNDESCRIPTION_TEST_READER + "' show '" + path.string() + "' 2>&1";
+    std::FILE *const pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string rest;
+    std::uint64_t xs = 0;
+    std::vector<char> buffer(1 << 20);
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) != 0;) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (buffer[i] == 'x')
+                ++xs;
+            else if (rest.size() < 4096)
+                rest.push_back(buffer[i]);
+        }
+    }
+    int const status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rest;
+    EXPECT_EQ(xs, size + 1) << rest; // and the x of "x-ref"
+    EXPECT_NE(rest.find("name \"\", current version \"2\"\n"), std::string::npos) << rest;
 }

@@ -48,8 +48,7 @@ Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts, unsigne
             findings.add(Severity::error, 0, "", "the fast reader could not read this document");
         }
         if (scan.whitespace && (scan.json || scan.whitespaceOffset < scan.errorOffset))
-            findings.add(Severity::error, scan.whitespaceOffset, scan.whitespacePointer,
-                         "whitespace between tokens: the library writes none");
+            findings.add(Severity::error, scan.whitespaceOffset, scan.whitespacePointer, scan.whitespaceReason);
     }
     if (json)
         checkReferences(facts, findings);

@@ -39,8 +39,10 @@ struct DrawOptions {
 };
 
 // The DOT of `designdescription dot`; a sentence on what was left out, or
-// the empty text, goes to `leftOut`.
-void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, std::string &leftOut);
+// the empty text, goes to `leftOut`, and one on the references drawn to
+// objects of other graphs than the one drawn to `elsewhere`.
+void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, std::string &leftOut,
+              std::string *elsewhere = nullptr);
 int dot(std::string const &file, DrawOptions const &options);
 
 } // namespace ddtool

@@ -56,7 +56,8 @@ bool isLowerHex(char c)
 
 // The first escape in a text that the library would not have written, or
 // npos. The library escapes '"', '\' and the control characters: those with
-// a short form by it (\b \f \n \r \t), the others as \u00xx in lower case.
+// a short form by it (\b \f \n \r \t), the others as \u00xx in lower case,
+// but for NUL, which ends a text it is given.
 std::size_t foreignEscape(std::string_view raw)
 {
     for (std::size_t at = raw.find('\\'); at != std::string_view::npos; at = raw.find('\\', at)) {
@@ -69,7 +70,7 @@ std::size_t foreignEscape(std::string_view raw)
             || !isLowerHex(raw[at + 5]) || raw[at + 4] > '1')
             return at;
         std::string_view const code = raw.substr(at + 4, 2);
-        if (code == "08" || code == "09" || code == "0a" || code == "0c" || code == "0d")
+        if (code == "00" || code == "08" || code == "09" || code == "0a" || code == "0c" || code == "0d")
             return at;
         at += 6;
     }
@@ -351,7 +352,10 @@ private:
         std::size_t const escape = foreignEscape(from);
         if (escape != std::string_view::npos) {
             std::string const shown(from.substr(escape, std::min<std::size_t>(6, from.size() - escape)));
-            error(from.data() + escape, "an escape that the library does not write: " + shown);
+            // The library copies a text up to its first NUL: none is ever in one.
+            error(from.data() + escape, shown == "\\u0000"
+                                            ? "a NUL (\\u0000), which the library never writes: it ends a text there"
+                                            : "an escape that the library does not write: " + shown);
         }
     }
 

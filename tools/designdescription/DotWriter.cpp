@@ -14,28 +14,6 @@ namespace ddtool {
 
 namespace {
 
-// A DOT string, quotes included, that shows the text as it is: quotes and
-// backslashes escaped, line ends as DOT's "\n", tabs as spaces, other
-// control characters left out.
-std::string dotString(std::string_view text)
-{
-    std::string out = "\"";
-    for (char const c : text) {
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out.push_back(' ');
-        } else if (static_cast<unsigned char>(c) >= 0x20) {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
-    return out;
-}
-
 std::string nodeName(std::int32_t id)
 {
     return "\"o" + std::to_string(id) + "\"";
@@ -52,7 +30,8 @@ std::string label(Facts::Object const &object)
 
 } // namespace
 
-void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, std::string &leftOut)
+void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, std::string &leftOut,
+              std::string *elsewhereNote)
 {
     leftOut.clear();
     std::vector<Facts::Object> const &objects = facts.objects;
@@ -116,10 +95,11 @@ void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, st
         spread();
     }
 
-    std::fprintf(out, "digraph %s {\n", dotString(unescapeJson(facts.descriptionName)).c_str());
-    std::fprintf(out, "  graph [rankdir=LR, fontname=\"Helvetica\", labelloc=b];\n");
-    std::fprintf(out, "  node [shape=box, style=rounded, fontname=\"Helvetica\"];\n");
-    std::fprintf(out, "  edge [fontname=\"Helvetica\", fontsize=10];\n");
+    // Texts of any length, so put and not printf.
+    put(out, "digraph " + dotString(unescapeJson(facts.descriptionName)) + " {\n");
+    put(out, "  graph [rankdir=LR, fontname=\"Helvetica\", labelloc=b];\n");
+    put(out, "  node [shape=box, style=rounded, fontname=\"Helvetica\"];\n");
+    put(out, "  edge [fontname=\"Helvetica\", fontsize=10];\n");
     for (std::size_t g = 0; g < facts.graphs.size(); ++g) {
         if (options.oneGraph && g != options.graph)
             continue;
@@ -128,38 +108,53 @@ void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, st
         if (!graph.creatingService.empty())
             title += ": " + unescapeJson(graph.creatingService);
         title += ", " + unescapeJson(graph.creationDate);
-        std::fprintf(out, "  subgraph \"cluster_%zu\" {\n    label=%s;\n", g, dotString(title).c_str());
+        put(out, "  subgraph \"cluster_" + std::to_string(g) + "\" {\n    label=" + dotString(title) + ";\n");
         for (std::uint32_t i = graph.firstObject; i < graph.firstObject + graph.objectCount; ++i) {
             if (!drawn[i])
                 continue;
             // Roots have a double, bold frame.
-            std::fprintf(out, "    %s [label=%s%s];\n", nodeName(objects[i].id).c_str(),
-                         dotString(label(objects[i])).c_str(), isRoot[i] ? ", peripheries=2, penwidth=2" : "");
+            put(out,
+                "    " + nodeName(objects[i].id) + " [label=" + dotString(label(objects[i]))
+                    + (isRoot[i] ? ", peripheries=2, penwidth=2" : "") + "];\n");
         }
-        std::fprintf(out, "  }\n");
+        put(out, "  }\n");
     }
-    // References between drawn objects, and to ids that no object of the
-    // document has, drawn as dashed boxes.
+    // References between drawn objects, to objects of the graphs not drawn
+    // (small dotted boxes that name their graph), and to ids that no object
+    // of the document has (dashed boxes).
     std::uint64_t edgesDrawn = 0;
+    std::uint64_t edgesElsewhere = 0;
     std::set<std::int32_t> missing;
+    std::set<std::uint32_t> elsewhere;
     for (std::uint32_t i = 0; i < objects.size(); ++i) {
         if (!drawn[i])
             continue;
         for (std::uint32_t e = objects[i].firstEdge; e < objects[i].firstEdge + objects[i].edgeCount; ++e) {
             Facts::Edge const &edge = facts.edges[e];
             auto const found = indexOf.find(edge.to);
-            if (found == indexOf.end())
+            if (found == indexOf.end()) {
                 missing.insert(edge.to);
-            else if (!drawn[found->second])
+            } else if (!eligible(found->second)) {
+                elsewhere.insert(found->second);
+                ++edgesElsewhere;
+            } else if (!drawn[found->second]) {
                 continue;
-            std::fprintf(out, "  %s -> %s [label=%s];\n", nodeName(objects[i].id).c_str(), nodeName(edge.to).c_str(),
-                         dotString(unescapeJson(edge.type)).c_str());
+            }
+            put(out,
+                "  " + nodeName(objects[i].id) + " -> " + nodeName(edge.to)
+                    + " [label=" + dotString(unescapeJson(edge.type)) + "];\n");
             ++edgesDrawn;
         }
     }
+    for (std::uint32_t const i : elsewhere)
+        put(out,
+            "  " + nodeName(objects[i].id)
+                + " [label=" + dotString(label(objects[i]) + "\nin graph " + std::to_string(objects[i].graph))
+                + ", style=\"rounded,dotted\", fontsize=9, margin=\"0.05,0.02\"];\n");
     for (std::int32_t const id : missing)
-        std::fprintf(out, "  %s [label=%s, style=dashed];\n", nodeName(id).c_str(),
-                     dotString("id " + std::to_string(id) + ", not in the document").c_str());
+        put(out,
+            "  " + nodeName(id) + " [label=" + dotString("id " + std::to_string(id) + ", not in the document")
+                + ", style=dashed];\n");
     std::uint64_t edgesAll = 0;
     for (std::uint32_t i = 0; i < objects.size(); ++i)
         edgesAll += eligible(i) ? objects[i].edgeCount : 0;
@@ -168,9 +163,22 @@ void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, st
             + " design objects drawn, the roots and their nearest neighbours; " + std::to_string(candidates - count)
             + (candidates - count == 1 ? " object and " : " objects and ") + std::to_string(edgesAll - edgesDrawn)
             + (edgesAll - edgesDrawn == 1 ? " reference left out" : " references left out");
-        std::fprintf(out, "  label=%s;\n", dotString(leftOut).c_str());
     }
-    std::fprintf(out, "}\n");
+    std::string otherGraphs;
+    if (edgesElsewhere != 0) {
+        otherGraphs = std::to_string(edgesElsewhere)
+            + (edgesElsewhere == 1 ? " reference leads to an object of another graph, drawn as a small node marked "
+                                     "with its graph"
+                                   : " references lead to objects of other graphs, drawn as small nodes marked "
+                                     "with their graph");
+    }
+    if (!leftOut.empty() || !otherGraphs.empty()) {
+        std::string const both = leftOut + (leftOut.empty() || otherGraphs.empty() ? "" : "\n") + otherGraphs;
+        put(out, "  label=" + dotString(both) + ";\n");
+    }
+    if (elsewhereNote != nullptr)
+        *elsewhereNote = otherGraphs;
+    put(out, "}\n");
 }
 
 int dot(std::string const &file, DrawOptions const &options)
@@ -187,9 +195,12 @@ int dot(std::string const &file, DrawOptions const &options)
         return 2;
     }
     std::string leftOut;
-    writeDot(stdout, facts, options, leftOut);
+    std::string otherGraphs;
+    writeDot(stdout, facts, options, leftOut, &otherGraphs);
     if (!leftOut.empty())
-        std::fprintf(stderr, "%s: %s; --max-objects=N draws more\n", shownLine(file).c_str(), leftOut.c_str());
+        put(stderr, shownLine(file) + ": " + leftOut + "; --max-objects=N draws more\n");
+    if (!otherGraphs.empty())
+        put(stderr, shownLine(file) + ": " + otherGraphs + "\n");
     return 0;
 }
 

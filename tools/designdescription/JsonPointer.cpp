@@ -1,5 +1,6 @@
 #include "JsonPointer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ddtool {
@@ -70,6 +71,13 @@ std::string unescapeJson(std::string_view raw)
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
+        // Up to the next escape, whole.
+        std::size_t const plain = std::min(raw.find('\\', i), raw.size());
+        if (plain != i) {
+            out.append(raw.substr(i, plain - i));
+            i = plain - 1;
+            continue;
+        }
         char const c = raw[i];
         if (c != '\\' || i + 1 == raw.size()) {
             out.push_back(c);

@@ -2,47 +2,80 @@
 
 #include "StrictScan.h"
 
+#include <algorithm>
+
 namespace ddtool {
 
 namespace {
 
-// Who reads the escaped text: a JSON reader, or a person at a terminal.
-enum class Reader { json, person };
+// Who reads the escaped text: a JSON reader, a person at a terminal, or
+// Graphviz, which draws it for a person.
+enum class Reader { json, person, dot };
 
-// The text with what `reader` must not get as it stands escaped as \uXXXX:
-// for JSON, quotes and backslashes too (as \" and \\); for a person, the
-// DEL and C1 controls a terminal acts on too. C0 controls and bytes that are
-// not UTF-8 (as U+FFFD) for both.
+// The code point of the UTF-8 sequence of `n` bytes at `bytes`.
+std::uint32_t codePoint(unsigned char const *bytes, std::size_t n)
+{
+    if (n == 1)
+        return bytes[0];
+    std::uint32_t code = bytes[0] & (0x7Fu >> n);
+    for (std::size_t i = 1; i < n; ++i)
+        code = (code << 6) | (bytes[i] & 0x3Fu);
+    return code;
+}
+
+// What a terminal acts on, or what makes a text read as another: the C0,
+// DEL and C1 controls, and the bidirectional marks, embeddings, overrides
+// and isolates.
+bool isControl(std::uint32_t code)
+{
+    return code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0x061C || code == 0x200E || code == 0x200F
+        || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+// The text with the controls escaped as \uXXXX and bytes that are not
+// UTF-8 as \ufffd; for JSON and DOT, quotes and backslashes escaped too,
+// and for DOT the escapes themselves escaped, to be drawn as they read.
 std::string escaped(std::string_view text, Reader reader)
 {
     std::string out;
     out.reserve(text.size() + 2);
     auto const *bytes = reinterpret_cast<unsigned char const *>(text.data());
-    auto const escape = [&out](unsigned code) {
+    auto const escape = [&out, reader](std::uint32_t code) {
         char sequence[8];
-        std::snprintf(sequence, sizeof sequence, "\\u%04x", code);
+        std::snprintf(sequence, sizeof sequence, "\\u%04x", static_cast<unsigned>(code));
+        if (reader == Reader::dot)
+            out.push_back('\\');
         out += sequence;
     };
     for (std::size_t i = 0; i < text.size();) {
-        unsigned char const c = bytes[i];
-        if (c < 0x20 || (c == 0x7f && reader == Reader::person)) {
-            escape(c);
-            ++i;
-        } else if (c < 0x80) {
-            if ((c == '"' || c == '\\') && reader == Reader::json)
-                out.push_back('\\');
-            out.push_back(static_cast<char>(c));
-            ++i;
-        } else if (std::size_t const n = utf8Length(bytes, text.size(), i); n == 0) {
-            escape(0xfffd);
-            ++i;
-        } else if (c == 0xc2 && bytes[i + 1] < 0xa0 && reader == Reader::person) {
-            escape(bytes[i + 1]); // a C1 control, U+0080 to U+009F
-            i += n;
-        } else {
-            out.append(text.substr(i, n));
-            i += n;
+        // A run of printable ASCII that needs no escape, whole.
+        std::size_t plain = i;
+        while (plain < text.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F
+               && (reader == Reader::person || (bytes[plain] != '"' && bytes[plain] != '\\')))
+            ++plain;
+        if (plain != i) {
+            out.append(text.substr(i, plain - i));
+            i = plain;
+            continue;
         }
+        std::size_t const n = utf8Length(bytes, text.size(), i);
+        if (n == 0) {
+            escape(0xFFFD);
+            ++i;
+            continue;
+        }
+        std::uint32_t const code = codePoint(bytes + i, n);
+        if (reader == Reader::dot && code == '\n')
+            out += "\\n";
+        else if (reader == Reader::dot && code == '\t')
+            out.push_back(' ');
+        else if (isControl(code))
+            escape(code);
+        else if ((code == '"' || code == '\\') && reader != Reader::person)
+            out.append(1, '\\').append(1, static_cast<char>(code));
+        else
+            out.append(text.substr(i, n));
+        i += n;
     }
     return out;
 }
@@ -59,6 +92,16 @@ std::string shownLine(std::string_view text)
     return escaped(text, Reader::person);
 }
 
+std::string dotString(std::string_view text)
+{
+    return '"' + escaped(text, Reader::dot) + '"';
+}
+
+void put(std::FILE *out, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), out);
+}
+
 namespace {
 
 char const *severityName(Severity severity)
@@ -71,45 +114,71 @@ std::string counted(std::size_t n, char const *one, char const *many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// The characters that begin in bytes [from, to): every byte that is not a
+// UTF-8 continuation byte.
+std::uint64_t characters(char const *bytes, std::uint64_t from, std::uint64_t to)
+{
+    return static_cast<std::uint64_t>(
+        std::count_if(bytes + from, bytes + to, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 } // namespace
 
-void reportFindings(std::FILE *out, Format format, std::string const &file, Findings const &findings)
+void reportFindings(std::FILE *out, Format format, std::string const &file, Findings const &findings, char const *bytes,
+                    std::size_t size)
 {
+    std::string const shownFile = format == Format::text ? shownLine(file) : jsonString(file);
+    // The findings come in the order of the file: the characters of a line
+    // are counted once, from one finding to the next.
+    std::uint64_t lastLine = 0;
+    std::uint64_t lastOffset = 0;
+    std::uint64_t lastColumn = 0;
     for (Finding const &f : findings.all()) {
-        if (format == Format::text) {
-            std::fprintf(out, "%s:%llu:%llu: %s: %s: %s\n", shownLine(file).c_str(),
-                         static_cast<unsigned long long>(f.line), static_cast<unsigned long long>(f.column),
-                         severityName(f.severity), f.pointer.empty() ? "(the document)" : shownLine(f.pointer).c_str(),
-                         shownLine(f.reason).c_str());
+        std::uint64_t const offset = std::min<std::uint64_t>(f.offset, size);
+        std::uint64_t column = 0;
+        if (f.line == lastLine && offset >= lastOffset) {
+            column = lastColumn + characters(bytes, lastOffset, offset);
         } else {
-            std::fprintf(out,
-                         "{\"file\":%s,\"severity\":\"%s\",\"pointer\":%s,\"offset\":%llu,\"line\":%llu,"
-                         "\"column\":%llu,\"reason\":%s}\n",
-                         jsonString(file).c_str(), severityName(f.severity), jsonString(f.pointer).c_str(),
-                         static_cast<unsigned long long>(f.offset), static_cast<unsigned long long>(f.line),
-                         static_cast<unsigned long long>(f.column), jsonString(f.reason).c_str());
+            std::uint64_t const lineStart = offset - std::min<std::uint64_t>(offset, f.column - 1);
+            column = 1 + characters(bytes, lineStart, offset);
         }
+        lastLine = f.line;
+        lastOffset = offset;
+        lastColumn = column;
+        std::string line;
+        if (format == Format::text) {
+            line = shownFile + ":" + std::to_string(f.line) + ":" + std::to_string(column) + ": "
+                + severityName(f.severity) + ": " + (f.pointer.empty() ? "(the document)" : shownLine(f.pointer)) + ": "
+                + shownLine(f.reason) + "\n";
+        } else {
+            line = R"({"file":)" + shownFile + R"(,"severity":")" + severityName(f.severity) + R"(","pointer":)"
+                + jsonString(f.pointer) + R"(,"offset":)" + std::to_string(f.offset)
+                + ",\"line\":" + std::to_string(f.line) + ",\"column\":" + std::to_string(column)
+                + ",\"byteColumn\":" + std::to_string(f.column) + ",\"reason\":" + jsonString(f.reason) + "}\n";
+        }
+        put(out, line);
     }
     if (format == Format::text) {
-        std::fprintf(out, "%s: %s, %s\n", shownLine(file).c_str(),
-                     counted(findings.errors(), "error", "errors").c_str(),
-                     counted(findings.notes(), "note", "notes").c_str());
+        put(out,
+            shownFile + ": " + counted(findings.errors(), "error", "errors") + ", "
+                + counted(findings.notes(), "note", "notes") + "\n");
     } else {
-        std::fprintf(out, "{\"file\":%s,\"summary\":true,\"errors\":%zu,\"notes\":%zu}\n", jsonString(file).c_str(),
-                     findings.errors(), findings.notes());
+        put(out,
+            R"({"file":)" + shownFile + R"(,"summary":true,"errors":)" + std::to_string(findings.errors())
+                + ",\"notes\":" + std::to_string(findings.notes()) + "}\n");
     }
 }
 
 std::string unreadableLine(Format format, std::string const &file, std::string const &problem)
 {
     if (format == Format::text)
-        return shownLine(file) + ": cannot be read: " + problem + "\n";
-    return "{\"file\":" + jsonString(file) + ",\"unreadable\":" + jsonString(problem) + "}\n";
+        return shownLine(file) + ": cannot be read: " + shownLine(problem) + "\n";
+    return R"({"file":)" + jsonString(file) + R"(,"summary":true,"unreadable":)" + jsonString(problem) + "}\n";
 }
 
 void reportUnreadable(std::FILE *out, Format format, std::string const &file, std::string const &problem)
 {
-    std::fputs(unreadableLine(format, file, problem).c_str(), out);
+    put(out, unreadableLine(format, file, problem));
 }
 
 } // namespace ddtool

@@ -47,6 +47,8 @@ public:
     {
         if (m_size == 0)
             return fail(0, "the file is empty; a document is one JSON object");
+        if (m_size >= 3 && m_bytes[0] == 0xEF && m_bytes[1] == 0xBB && m_bytes[2] == 0xBF)
+            return fail(0, "a byte-order mark, which the library never writes (nor does JSON allow one)");
         bool expectKey = false;
         for (;;) {
             // A value, or a member name when the container is an object.
@@ -64,12 +66,13 @@ public:
                 continue;
             // After a value: the next one, or the end of its containers.
             for (;;) {
-                skipWhitespace();
                 if (m_frames.empty()) {
+                    trailingWhitespace();
                     if (m_at != m_size)
                         return fail(m_at, "more follows the end of the document");
                     return m_result;
                 }
+                skipWhitespace();
                 Frame &frame = m_frames.back();
                 if (m_at == m_size)
                     return fail(m_at,
@@ -137,7 +140,23 @@ private:
             m_result.whitespace = true;
             m_result.whitespaceOffset = start;
             m_result.whitespacePointer = m_path.pointer();
+            m_result.whitespaceReason = "whitespace between tokens: the library writes none";
         }
+    }
+
+    // After the document: a line end that editors and shells add, or other
+    // whitespace; the library ends the file at the document's last '}'.
+    void trailingWhitespace()
+    {
+        bool const earlier = m_result.whitespace;
+        std::size_t const start = m_at;
+        skipWhitespace();
+        if (earlier || m_at == start)
+            return;
+        std::string_view const tail(m_text + start, m_at - start);
+        bool const lineEnd = m_at == m_size && (tail == "\n" || tail == "\r\n");
+        m_result.whitespaceReason = lineEnd ? "a line end after the document: the library ends the file at its last '}'"
+                                            : "whitespace after the document: the library writes none";
     }
 
     bool key()

@@ -8,8 +8,9 @@
 namespace ddtool {
 
 // What a byte-by-byte reading of the whole file found: the first place
-// where it is not JSON (RFC 8259) or not UTF-8, and the first whitespace
-// between tokens, which the library never writes. Slow beside the fast
+// where it is not JSON (RFC 8259) or not UTF-8, a byte-order mark among
+// them, and the first whitespace between tokens or after the document,
+// which the library never writes, with what it is. Slow beside the fast
 // reader, it runs only when that one has found something to place.
 struct ScanResult {
     bool json = true;
@@ -20,6 +21,7 @@ struct ScanResult {
     bool whitespace = false;
     std::uint64_t whitespaceOffset = 0;
     std::string whitespacePointer;
+    std::string whitespaceReason;
 };
 
 // Containers nested deeper than this are refused, as the fast reader does.

@@ -48,40 +48,43 @@ mostUsed(std::map<std::string_view, std::uint64_t> const &counts, std::size_t li
 
 void writeSummary(std::FILE *out, std::string const &file, std::size_t size, Facts const &facts)
 {
-    std::fprintf(out, "%s: %s\n", shownLine(file).c_str(), counted(size, "byte", "bytes").c_str());
-    std::fprintf(out, "description %s, name %s, current version %s\n", shown(facts.descriptionId).c_str(),
-                 shown(facts.descriptionName).c_str(), shown(facts.currentVersion).c_str());
+    // Texts of any length, so put and not printf.
+    put(out, shownLine(file) + ": " + counted(size, "byte", "bytes") + "\n");
+    put(out,
+        "description " + shown(facts.descriptionId) + ", name " + shown(facts.descriptionName) + ", current version "
+            + shown(facts.currentVersion) + "\n");
     std::uint64_t roots = 0;
     for (Facts::Graph const &graph : facts.graphs)
         roots += graph.roots.size();
-    std::fprintf(out, "%s, %s, %s, %s, %s, %s\n", counted(facts.graphs.size(), "design graph", "design graphs").c_str(),
-                 counted(facts.objects.size(), "design object", "design objects").c_str(),
-                 counted(roots, "root", "roots").c_str(),
-                 counted(facts.edges.size(), "reference", "references").c_str(),
-                 counted(facts.relationships, "relationship", "relationships").c_str(),
-                 counted(facts.metadataPairs, "metadata pair", "metadata pairs").c_str());
+    put(out,
+        counted(facts.graphs.size(), "design graph", "design graphs") + ", "
+            + counted(facts.objects.size(), "design object", "design objects") + ", " + counted(roots, "root", "roots")
+            + ", " + counted(facts.edges.size(), "reference", "references") + ", "
+            + counted(facts.relationships, "relationship", "relationships") + ", "
+            + counted(facts.metadataPairs, "metadata pair", "metadata pairs") + "\n");
     for (std::size_t g = 0; g < facts.graphs.size(); ++g) {
         Facts::Graph const &graph = facts.graphs[g];
-        std::fprintf(out, "  graph %zu: created %s by %s, %s, %s\n", g, shown(graph.creationDate).c_str(),
-                     shown(graph.creatingService).c_str(),
-                     counted(graph.objectCount, "design object", "design objects").c_str(),
-                     counted(graph.roots.size(), "root", "roots").c_str());
+        put(out,
+            "  graph " + std::to_string(g) + ": created " + shown(graph.creationDate) + " by "
+                + shown(graph.creatingService) + ", " + counted(graph.objectCount, "design object", "design objects")
+                + ", " + counted(graph.roots.size(), "root", "roots") + "\n");
     }
     std::map<std::string_view, std::uint64_t> types;
     for (Facts::Edge const &edge : facts.edges)
         ++types[edge.type];
     if (!types.empty()) {
-        std::fprintf(out, "references by type:\n");
+        put(out, "references by type:\n");
         for (auto const &[type, count] : mostUsed(types, types.size()))
-            std::fprintf(out, "  %s %s\n", shown(type).c_str(), grouped(count).c_str());
+            put(out, "  " + shown(type) + " " + grouped(count) + "\n");
     }
     if (!facts.metadataKeys.empty()) {
         std::map<std::string_view, std::uint64_t> const keys(facts.metadataKeys.begin(), facts.metadataKeys.end());
         std::size_t const limit = 10;
-        std::fprintf(out, "metadata keys most used%s:\n",
-                     keys.size() > limit ? (" (10 of " + grouped(keys.size()) + ")").c_str() : "");
+        put(out,
+            std::string("metadata keys most used")
+                + (keys.size() > limit ? " (10 of " + grouped(keys.size()) + ")" : std::string()) + ":\n");
         for (auto const &[key, count] : mostUsed(keys, limit))
-            std::fprintf(out, "  %s %s\n", shown(key).c_str(), grouped(count).c_str());
+            put(out, "  " + shown(key) + " " + grouped(count) + "\n");
     }
 }
 
