@@ -166,7 +166,7 @@ TEST(ReaderCheck, TruncatedAndOddFilesAreFindingsAtTheirPlace)
         {"the empty file", "", "empty"},
         {"a scalar", "42", "not a JSON object"},
         {"a million levels", std::string(1000000, '['), "nested deeper than 1024"},
-        {"a trailing line end", document + "\n", "whitespace"},
+        {"a trailing line end", document + "\n", "line end"},
         {"more after the end", document + "{}", "more follows"},
     };
     for (Case const &c : cases) {

@@ -96,7 +96,7 @@ unsigned defaultJobs()
     return std::max(1u, std::min(processors, 8u));
 }
 
-int check(std::vector<std::string> const &files, ddtool::Format format, unsigned jobs, std::size_t maxFindings)
+int check(std::vector<std::string> const &files, ddtool::Format format, unsigned jobs)
 {
     int status = 0;
     ddtool::CutShortGuard guard;
@@ -104,7 +104,7 @@ int check(std::vector<std::string> const &files, ddtool::Format format, unsigned
         ddtool::Input bytes;
         ddtool::Facts facts;
         ddtool::Findings findings;
-        if (!ddtool::readAndCheck(file, format, jobs, bytes, guard, facts, findings, maxFindings)) {
+        if (!ddtool::readAndCheck(file, format, jobs, bytes, guard, facts, findings)) {
             status = 2;
             continue;
         }
@@ -133,7 +133,6 @@ int run(int argc, char **argv)
     ddtool::Format format = ddtool::Format::text;
     ddtool::DrawOptions draw;
     unsigned jobs = defaultJobs();
-    std::size_t maxFindings = ddtool::defaultMaxFindings;
     std::vector<std::string> files;
     bool optionsEnd = false;
     for (int i = 2; i < argc; ++i) {
@@ -153,7 +152,7 @@ int run(int argc, char **argv)
         // "--name=value", or "--name" and the value as the next argument.
         std::size_t const equals = arg.find('=');
         std::string const name = arg.substr(0, equals);
-        bool const known = (command == "check" && (name == "--format" || name == "--jobs" || name == "--max-findings"))
+        bool const known = (command == "check" && (name == "--format" || name == "--jobs"))
             || (command == "dot" && (name == "--graph" || name == "--max-objects"));
         if (!known)
             return wrongUsage(std::string("unknown option for ").append(command).append(": ").append(arg));
@@ -173,11 +172,6 @@ int run(int argc, char **argv)
             if (!parseCount(value.c_str(), count) || count == 0 || count > 1024)
                 return wrongUsage("--jobs takes a number from 1 to 1024, not " + value);
             jobs = static_cast<unsigned>(count);
-        } else if (name == "--max-findings") {
-            // Findings listed of each kind; the others are counted.
-            if (!parseCount(value.c_str(), count))
-                return wrongUsage("--max-findings takes a number, 0 for no limit, not " + value);
-            maxFindings = static_cast<std::size_t>(count);
         } else if (name == "--graph") {
             if (!parseCount(value.c_str(), draw.graph))
                 return wrongUsage("--graph takes a graph's number, counted from 0, not " + value);
@@ -190,7 +184,7 @@ int run(int argc, char **argv)
     if (command == "check") {
         if (files.empty())
             return wrongUsage("check needs at least one file");
-        return check(files, format, jobs, maxFindings);
+        return check(files, format, jobs);
     }
     if (files.size() != 1)
         return wrongUsage(command + " takes one file");
