@@ -354,56 +354,33 @@ void exitSeven(int)
     std::_Exit(7);
 }
 
-// A file cut short by someone else while it is read faults in whichever
-// thread reads past its new end: that is said, with exit status 2, on one
-// thread or many. A bus error that is not the input's goes where it went
-// before: to the handler there was, or the default action, which kills.
-TEST(ReaderCheckDeathTest, AFileCutShortWhileItIsReadIsSaidAndNeverACrash)
+// A bus error that is not the input's goes where it went before: to the
+// handler there was, or the default action, which kills. (Files are read
+// into the reader's own memory now, so the input's bytes fault no more: a
+// file cut short while read is tested in reader_hostile_test.)
+TEST(ReaderCheckDeathTest, ABusErrorThatIsNotTheInputsGoesWhereItWentBefore)
 {
-    dd::DesignDescription description;
-    dd::DesignGraph graph;
-    std::vector<std::unique_ptr<dd::DesignObject>> objects;
-    for (int i = 0; i < 40; ++i) {
-        objects.push_back(std::make_unique<dd::DesignObject>());
-        objects.back()->displayName(std::string(std::size_t{100} << 10, 'a').c_str());
-        graph.designObject(*objects.back());
-    }
-    description.designGraph(graph);
-    std::string const document = write(description);
     TempDir folder;
-    fs::path const path = folder / "cut.json";
-    enum class Then { cut, raise, raiseWithAHandler };
-    auto const readWhileCut = [&](unsigned jobs, Then then) {
-        if (then == Then::raiseWithAHandler)
+    fs::path const path = folder / "input.json";
+    std::ofstream(path, std::ios::binary) << sampleDocument();
+    auto const raiseWhileWatched = [&](bool handler) {
+        if (handler)
             std::signal(SIGBUS, exitSeven);
-        std::ofstream(path, std::ios::binary) << document;
         ddtool::Input bytes;
         std::string problem;
         if (!bytes.read(path.string(), problem))
             std::_Exit(3);
         ddtool::CutShortGuard guard;
-        guard.watch(bytes, STDERR_FILENO, "cut.json: " + std::string(ddtool::cutShortProblem) + "\n");
-        if (then != Then::cut) {
-            std::raise(SIGBUS);
-            std::_Exit(0);
-        }
-        if (::truncate(path.c_str(), static_cast<off_t>(document.size() / 2)) != 0)
-            std::_Exit(4);
-        ddtool::Facts facts;
-        ddtool::checkDocument(bytes.view(), facts, jobs);
+        guard.watch(bytes, STDERR_FILENO, "input.json: watched\n");
+        std::raise(SIGBUS);
         std::_Exit(0);
     };
-    for (unsigned jobs : {1u, 4u}) {
-        EXPECT_EXIT(readWhileCut(jobs, Then::cut), testing::ExitedWithCode(2),
-                    "^cut.json: it was cut short while it was read\n$")
-            << jobs << " threads";
-    }
-    EXPECT_EXIT(readWhileCut(1, Then::raiseWithAHandler), testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(raiseWhileWatched(true), testing::ExitedWithCode(7), "");
     // A sanitizer has a handler of its own there.
     struct sigaction before {};
     ::sigaction(SIGBUS, nullptr, &before);
     if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_DFL) {
-        EXPECT_EXIT(readWhileCut(1, Then::raise), testing::KilledBySignal(SIGBUS), "");
+        EXPECT_EXIT(raiseWhileWatched(false), testing::KilledBySignal(SIGBUS), "");
     }
 }
 

@@ -5,16 +5,17 @@
 #include "ReferenceCheck.h"
 #include "StrictScan.h"
 
+#include <cstdint>
 #include <new>
 
 namespace ddtool {
 
-Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts, unsigned jobs)
+Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts, unsigned jobs, std::size_t maxFindings)
 {
     // The summary and the drawing keep texts of the file's, which a piece's
     // copy would not give them.
     if (!facts.keepModel) {
-        Findings pieces;
+        Findings pieces(maxFindings);
         bool read = false;
         try {
             read = checkInPieces(bytes, pieces, facts, jobs);
@@ -24,7 +25,7 @@ Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts, unsigne
             if (jobs <= 1)
                 throw;
             facts = Facts();
-            pieces = Findings();
+            pieces = Findings(maxFindings);
             read = checkInPieces(bytes, pieces, facts, 1);
         }
         if (read) {
@@ -33,22 +34,34 @@ Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts, unsigne
         }
         facts = Facts();
     }
-    Findings findings;
+    bool const keepModel = facts.keepModel;
+    Findings findings(maxFindings);
     ReadResult const read = readDocument(bytes, findings, facts);
     bool json = !read.stopped;
     if (read.needsScan) {
         ScanResult const scan = strictScan(bytes.data(), bytes.length());
         if (!scan.json) {
             // What the fast reader made of the bytes from there on means
-            // nothing.
-            findings.dropFrom(scan.errorOffset);
-            findings.add(Severity::error, scan.errorOffset, scan.errorPointer, scan.errorReason);
+            // nothing. Past the limit of a kind it is not known how many of
+            // those not kept stand before the place: the fast reader then
+            // reads again, keeping only what stands before.
+            if (!findings.dropFrom(scan.errorOffset)) {
+                findings = Findings(maxFindings);
+                findings.ignoreFrom(scan.errorOffset);
+                facts = Facts();
+                facts.keepModel = keepModel;
+                readDocument(bytes, findings, facts);
+                findings.ignoreFrom(UINT64_MAX);
+            }
+            findings.add(Severity::error, Kind::notJson, scan.errorOffset, scan.errorPointer, scan.errorReason);
             json = false;
         } else if (read.stopped) {
-            findings.add(Severity::error, 0, "", "the fast reader could not read this document");
+            findings.add(Severity::error, Kind::unreadableByFastReader, 0, "",
+                         "the fast reader could not read this document");
         }
         if (scan.whitespace && (scan.json || scan.whitespaceOffset < scan.errorOffset))
-            findings.add(Severity::error, scan.whitespaceOffset, scan.whitespacePointer, scan.whitespaceReason);
+            findings.add(Severity::error, Kind::whitespace, scan.whitespaceOffset, scan.whitespacePointer,
+                         scan.whitespaceReason);
     }
     if (json)
         checkReferences(facts, findings);

@@ -15,17 +15,18 @@
 
 namespace ddtool {
 
-// Reads `file` into `bytes` and checks it on up to `jobs` threads, the
-// guard watching the bytes from then on. False when it cannot be read, which
+// Reads `file` into `bytes` and checks it on up to `jobs` threads; the
+// guard is not armed, the bytes being the reader's own (InputFile.h). False when it cannot be read, which
 // is said in `format`: on standard error as text, on standard output as a
-// JSON line.
+// JSON line. Past `maxFindings` findings of one kind (0 for no limit) the
+// others are counted, not listed.
 bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &bytes, CutShortGuard &guard,
-                  Facts &facts, Findings &findings);
+                  Facts &facts, Findings &findings, std::size_t maxFindings = defaultMaxFindings);
 
 // Reads and checks a document for show and dot, which draw only documents
 // without errors. False with the exit status when it cannot be read (2) or
-// has errors (1), which are said on standard error. The guard watches the
-// bytes from then on, as the facts still point into them.
+// has errors (1), which are said on standard error. The facts point into
+// the bytes.
 bool loadChecked(std::string const &file, Input &bytes, CutShortGuard &guard, Facts &facts, int &status);
 
 // The summary of `designdescription show`.

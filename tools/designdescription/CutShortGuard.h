@@ -7,6 +7,9 @@
 
 namespace ddtool {
 
+// The reader reads files into memory of its own (see InputFile.h) and arms
+// no guard any more; the class stays while the commands still declare one.
+//
 // A mapped file that someone else cuts short while it is read faults with
 // SIGBUS on the pages past its new end, in whichever thread reads them. No
 // reading can go on from there, so while a guard watches an input, such a
@@ -14,8 +17,6 @@ namespace ddtool {
 // with exit status 2, as for any file that cannot be read, where the kernel
 // would kill it with a core dump. A fault anywhere else goes to the handler
 // that was there before. One guard watches at a time.
-inline constexpr char cutShortProblem[] = "it was cut short while it was read";
-
 class CutShortGuard {
 public:
     CutShortGuard() = default;

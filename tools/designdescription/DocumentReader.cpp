@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -140,7 +141,7 @@ public:
     {
         return guarded([this](od::document &document, ReadResult &) {
             if (document.type() != od::json_type::object) {
-                error(0, "", "the document is not a JSON object");
+                error(Kind::notAnObject, 0, "", "the document is not a JSON object");
                 return false;
             }
             od::object root = document.get_object();
@@ -219,17 +220,32 @@ private:
                 throw std::bad_alloc();
             result.stopped = true;
         }
-        result.needsScan = result.stopped || m_skipped || whitespace != m_spacesInTexts || !m_findings.all().empty();
+        result.needsScan = result.stopped || m_skipped || whitespace != m_spacesInTexts || m_findings.count() != 0;
         return result;
     }
 
     std::uint32_t offsetOf(char const *at) const { return static_cast<std::uint32_t>(at - m_base); }
 
-    void error(std::uint64_t offset, std::string pointer, std::string reason)
+    void error(Kind kind, std::uint64_t offset, std::string pointer, std::string reason)
     {
-        m_findings.add(Severity::error, offset, std::move(pointer), std::move(reason));
+        m_findings.add(Severity::error, kind, offset, std::move(pointer), std::move(reason));
     }
-    void error(char const *at, std::string reason) { error(offsetOf(at), m_path.pointer(), std::move(reason)); }
+    // The place's pointer, and the reason when it is to be made by a call,
+    // are made only for a finding that is kept: a file of a million broken
+    // objects costs no texts for those past the limit.
+    template <typename Reason>
+    void error(Kind kind, char const *at, Reason reason)
+    {
+        std::uint64_t const offset = offsetOf(at);
+        if (!m_findings.wanted(kind, offset)) {
+            m_findings.counted(Severity::error, kind, offset);
+            return;
+        }
+        if constexpr (std::is_invocable_v<Reason>)
+            error(kind, offset, m_path.pointer(), reason());
+        else
+            error(kind, offset, m_path.pointer(), std::string(reason));
+    }
 
     // Walks an object's members against the names it must have, in order;
     // `read(i, value)` reads the value of the i-th. Members that stand
@@ -256,18 +272,20 @@ private:
             od::value value = field.value();
             if (index == N) {
                 std::string_view const name(rawName, rawNameLength(rawName));
-                error(offsetOf(rawName - 1), m_path.pointerTo(name), "a member that this object does not have");
+                error(Kind::unknownMember, offsetOf(rawName - 1), m_path.pointerTo(name),
+                      "a member that this object does not have");
                 m_skipped = true;
                 continue;
             }
             if (m_tracking)
                 m_path.pushMember(names[index]);
             if (seen[index]) {
-                error(rawName - 1, "a member given twice");
+                error(Kind::memberTwice, rawName - 1, "a member given twice");
                 m_skipped = true;
             } else {
                 if (index < next)
-                    error(rawName - 1, "out of order: it stands before \"" + std::string(names[index + 1]) + "\"");
+                    error(Kind::outOfOrder, rawName - 1,
+                          [&] { return "out of order: it stands before \"" + std::string(names[index + 1]) + "\""; });
                 seen[index] = true;
                 next = std::max(next, index + 1);
                 read(index, value);
@@ -277,7 +295,8 @@ private:
         }
         for (std::size_t i = 0; i < optionalFrom; ++i) {
             if (!seen[i])
-                error(at, "the member \"" + std::string(names[i]) + "\" is missing");
+                error(Kind::memberMissing, at,
+                      [&] { return "the member \"" + std::string(names[i]) + "\" is missing"; });
         }
     }
 
@@ -313,7 +332,8 @@ private:
         od::json_type const type = value.type();
         if (type == expected)
             return true;
-        error(value.current_location().value(), std::string("should be ") + what + ", not " + typeName(type));
+        error(Kind::wrongType, value.current_location().value(),
+              [&] { return std::string("should be ") + what + ", not " + typeName(type); });
         m_skipped = true;
         return false;
     }
@@ -353,9 +373,9 @@ private:
         if (escape != std::string_view::npos) {
             std::string const shown(from.substr(escape, std::min<std::size_t>(6, from.size() - escape)));
             // The library copies a text up to its first NUL: none is ever in one.
-            error(from.data() + escape, shown == "\\u0000"
-                                            ? "a NUL (\\u0000), which the library never writes: it ends a text there"
-                                            : "an escape that the library does not write: " + shown);
+            error(Kind::foreignEscape, from.data() + escape,
+                  shown == "\\u0000" ? "a NUL (\\u0000), which the library never writes: it ends a text there"
+                                     : "an escape that the library does not write: " + shown);
         }
     }
 
@@ -364,7 +384,7 @@ private:
         char const *const at = value.current_location().value();
         std::string_view const raw = text(value);
         if (raw.data() != nullptr && raw != expected)
-            error(at, "should be \"" + std::string(expected) + "\"");
+            error(Kind::wrongConstant, at, [&] { return "should be \"" + std::string(expected) + "\""; });
     }
 
     // An integer as the library prints it: decimal, no sign but a minus, no
@@ -396,14 +416,16 @@ private:
             bool const whole = !digits.empty()
                 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
             if (whole && (digits[0] != '0' || digits.size() == 1) && !(negative && digits == "0"))
-                error(at, std::string("outside the ") + range + " range");
+                error(Kind::outOfRange, at, [&] { return std::string("outside the ") + range + " range"; });
             else
-                error(at, std::string(token.substr(0, 40)) + " is not an integer as the library writes one");
+                error(Kind::notAnInteger, at, [&] {
+                    return std::string(token.substr(0, 40)) + " is not an integer as the library writes one";
+                });
             return false;
         }
         number = negative ? -number : number;
         if (number < low || number > high) {
-            error(at, std::string("outside the ") + range + " range");
+            error(Kind::outOfRange, at, [&] { return std::string("outside the ") + range + " range"; });
             return false;
         }
         out = number;
@@ -512,7 +534,7 @@ private:
                 char const *const dateAt = value.current_location().value();
                 facts.creationDate = text(value);
                 if (facts.creationDate.data() != nullptr && !isCreationDate(facts.creationDate))
-                    error(dateAt, "not a date and time of the form YYYY-MM-DD hh:mm:ss");
+                    error(Kind::notADate, dateAt, "not a date and time of the form YYYY-MM-DD hh:mm:ss");
                 break;
             }
             case 1:
@@ -531,7 +553,8 @@ private:
                 break;
             case 3:
                 array(value, "an empty array", [&](od::value &item, std::uint64_t) {
-                    error(item.current_location().value(), "should not be there: this array is always empty");
+                    error(Kind::notEmpty, item.current_location().value(),
+                          "should not be there: this array is always empty");
                     m_skipped = true;
                 });
                 break;
@@ -602,9 +625,35 @@ private:
                 break;
             }
         });
+        entryTypesTwice();
         if (m_facts.keepModel) {
             facts.edgeCount = static_cast<std::uint32_t>(m_facts.edges.size()) - facts.firstEdge;
             m_facts.objects.push_back(facts);
+        }
+    }
+
+    // The object's reference entries of a type that an entry before them
+    // has, found by sorting, where a search for each would take time of the
+    // square of the entries.
+    void entryTypesTwice()
+    {
+        if (m_entryTypes.size() < 2)
+            return;
+        std::sort(m_entryTypes.begin(), m_entryTypes.end(), [](EntryType const &a, EntryType const &b) {
+            return a.type != b.type ? a.type < b.type : a.offset < b.offset;
+        });
+        for (std::size_t i = 1; i < m_entryTypes.size(); ++i) {
+            EntryType const &entry = m_entryTypes[i];
+            if (entry.type != m_entryTypes[i - 1].type)
+                continue;
+            if (!m_findings.wanted(Kind::entryTypeTwice, entry.offset)) {
+                m_findings.counted(Severity::error, Kind::entryTypeTwice, entry.offset);
+                continue;
+            }
+            std::string pointer =
+                m_tracking ? m_path.pointer() + "/references/" + std::to_string(entry.entry) + "/type" : std::string();
+            error(Kind::entryTypeTwice, entry.offset, std::move(pointer),
+                  "a second entry of this type: the library keeps one entry per type");
         }
     }
 
@@ -632,10 +681,7 @@ private:
                 type = text(value);
                 if (type.data() == nullptr)
                     return;
-                if (std::find(m_entryTypes.begin(), m_entryTypes.end(), type) != m_entryTypes.end())
-                    error(typeAt, "a second entry of this type: the library keeps one entry per type");
-                else
-                    m_entryTypes.push_back(type);
+                m_entryTypes.push_back({type, offsetOf(typeAt), entryIndex});
             } else if (i == 1) {
                 char const *const idsAt = value.current_location().value();
                 std::int64_t const count = array(value, "an array of ids", [&](od::value &item, std::uint64_t index) {
@@ -650,7 +696,8 @@ private:
                         m_facts.edges.push_back({target, type});
                 });
                 if (count == 0)
-                    error(idsAt, "an entry without ids: the library makes one only with its first reference");
+                    error(Kind::entryWithoutIds, idsAt,
+                          "an entry without ids: the library makes one only with its first reference");
             } else {
                 char const *const relationshipsAt = value.current_location().value();
                 std::int64_t const count =
@@ -665,7 +712,8 @@ private:
                         readRelationship(item.get_object(), relationshipAt, index);
                     });
                 if (count == 0)
-                    error(relationshipsAt, "no relationships: the library leaves the member out then");
+                    error(Kind::noRelationships, relationshipsAt,
+                          "no relationships: the library leaves the member out then");
             }
         });
         // Once both are read, whatever their order: each relationship's
@@ -681,9 +729,10 @@ private:
                 return m_path.pointer() + "/relationships/" + std::to_string(related.index) + "/id";
             };
             if (!std::binary_search(m_entryIds.begin(), m_entryIds.end(), related.id))
-                error(related.offset, pointer(), "this target is not among the entry's \"ids\"");
+                error(Kind::targetNotInIds, related.offset, pointer(), "this target is not among the entry's \"ids\"");
             if (r > 0 && related.id == m_related[r - 1].id)
-                error(related.offset, pointer(), "a second relationship for this target: the library keeps one");
+                error(Kind::relationshipTwice, related.offset, pointer(),
+                      "a second relationship for this target: the library keeps one");
         }
         if (splits == 1) {
             // The rest of its relationships are judged against these.
@@ -707,7 +756,8 @@ private:
                 char const *const metadataAt = value.current_location().value();
                 bool const object = value.type() == od::json_type::object;
                 if (metadata(value) == 0 && object)
-                    error(metadataAt, "empty: the library makes a relationship only with its first metadata");
+                    error(Kind::emptyMetadata, metadataAt,
+                          "empty: the library makes a relationship only with its first metadata");
                 ++m_facts.relationships;
             }
         });
@@ -731,7 +781,12 @@ private:
     bool m_skipped = false;
     bool m_tracking = true; // the JSON Pointer of each value is kept
     std::vector<SplitEntry> *m_splits = nullptr;
-    std::vector<std::string_view> m_entryTypes;
+    struct EntryType {
+        std::string_view type;
+        std::uint32_t offset;
+        std::uint32_t entry;
+    };
+    std::vector<EntryType> m_entryTypes;
     std::vector<std::int32_t> m_entryIds;
     std::vector<Related> m_related;
 };

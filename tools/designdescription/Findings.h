@@ -1,8 +1,10 @@
 #ifndef DESIGNDESCRIPTION_TOOLS_FINDINGS_H
 #define DESIGNDESCRIPTION_TOOLS_FINDINGS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,32 +15,104 @@ enum class Severity {
     note,  // allowed, but worth knowing
 };
 
+// What a finding says, whatever the place and the names in it: the findings
+// of one kind past a limit are counted, not kept.
+enum class Kind : unsigned char {
+    notJson,
+    whitespace,
+    unreadableByFastReader,
+    notAnObject,
+    unknownMember,
+    memberTwice,
+    outOfOrder,
+    memberMissing,
+    wrongType,
+    foreignEscape,
+    wrongConstant,
+    outOfRange,
+    notAnInteger,
+    notADate,
+    notEmpty,
+    entryTypeTwice,
+    entryWithoutIds,
+    noRelationships,
+    targetNotInIds,
+    relationshipTwice,
+    emptyMetadata,
+    idTwice,
+    noSuchObject,
+    count
+};
+
+// How many findings of a kind are listed unless told otherwise.
+inline constexpr std::size_t defaultMaxFindings = 100;
+
 // One way a file departs, named by its place.
 struct Finding {
     Severity severity = Severity::error;
+    Kind kind = Kind::notJson;
     std::uint64_t offset = 0; // the byte where it stands
     std::string pointer;      // RFC 6901 JSON Pointer; empty for the whole document
     std::string reason;
     // Filled in by placeLines: 1-based, the column counted in bytes.
     std::uint64_t line = 0;
     std::uint64_t column = 0;
+    // The findings of its kind after it that are not listed: set on the
+    // last listed one of a kind past the limit, whose reason says so.
+    std::uint64_t more = 0;
+    std::uint64_t sequence = 0; // the order of adding, among findings at one offset
 };
 
+// The findings of a reading. Past `maxPerKind` findings of one kind (0 for
+// no limit) only the first of the file's order are kept, and the others
+// counted: a file of a million broken objects costs what a hundred do.
+// The counts of errors and notes are of every finding.
 class Findings {
 public:
-    void add(Severity severity, std::uint64_t offset, std::string pointer, std::string reason);
+    explicit Findings(std::size_t maxPerKind = defaultMaxFindings);
+
+    void add(Severity severity, Kind kind, std::uint64_t offset, std::string pointer, std::string reason);
+    // Whether a finding of the kind at the offset would be kept: where it
+    // would not, the caller may call counted() instead, sparing its texts.
+    bool wanted(Kind kind, std::uint64_t offset) const;
+    void counted(Severity severity, Kind kind, std::uint64_t offset);
     // Drops what stands at or after the offset: the bytes there are not JSON,
-    // so what was read of them means nothing.
-    void dropFrom(std::uint64_t offset);
-    // In the order of the file, and with line and column.
+    // so what was read of them means nothing. False when findings of a kind
+    // past its limit may stand on either side, so that how many to drop is
+    // not known: the reading is then to be done again with ignoreFrom().
+    bool dropFrom(std::uint64_t offset);
+    // Findings at or after the offset are not added.
+    void ignoreFrom(std::uint64_t offset) { m_horizon = offset; }
+    // In the order of the file, with line and column; the last listed
+    // finding of a kind past its limit says how many more there are.
     void finish(char const *bytes, std::size_t size);
 
     std::vector<Finding> const &all() const { return m_findings; }
-    std::size_t errors() const;
-    std::size_t notes() const;
+    std::size_t errors() const { return m_errors; }
+    std::size_t notes() const { return m_notes; }
+    std::size_t count() const { return m_errors + m_notes; }
+    // Findings counted but not listed.
+    std::size_t unlisted() const;
 
 private:
+    struct PerKind {
+        std::uint64_t total = 0;
+        std::vector<std::size_t> kept; // a heap of m_findings' places, the last in the file's order on top
+        bool anyLeftOut = false;
+        Finding firstLeftOut; // the first in the file's order of those not kept
+        std::uint64_t leftOut = 0;
+        Severity severity = Severity::error;
+    };
+    bool later(std::size_t a, std::size_t b) const;
+    void tally(Severity severity, std::int64_t n);
+
+    std::size_t m_limit; // kept per kind; the last listed is the first left out
+    std::uint64_t m_horizon = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t m_sequence = 0;
+    std::size_t m_errors = 0;
+    std::size_t m_notes = 0;
     std::vector<Finding> m_findings;
+    std::array<PerKind, static_cast<std::size_t>(Kind::count)> m_kinds;
 };
 
 } // namespace ddtool

@@ -1,11 +1,14 @@
 #include "InputFile.h"
 
+#include "Parallel.h"
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,124 +16,180 @@ namespace ddtool {
 
 namespace {
 
-bool readAll(int fd, char *into, std::size_t size, std::size_t &got)
-{
-    got = 0;
-    while (got < size) {
-        ssize_t const n = ::read(fd, into + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 std::string tooLarge()
 {
     return "larger than 4 GiB, the most this reader takes";
 }
 
-} // namespace
-
-Input::~Input()
+// Reads up to `size` bytes at `offset` (or where the descriptor stands, for
+// a negative offset); how many it got, which is fewer only at the end of
+// the file. -1 with errno on an error.
+ssize_t readSome(int fd, char *into, std::size_t size, off_t offset)
 {
-    if (m_mapping != nullptr)
-        ::munmap(m_mapping, m_mapped);
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t const n = offset < 0 ? ::read(fd, into + got, size - got)
+                                     : ::pread(fd, into + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
 }
 
-// The file mapped over the start of a zeroed anonymous mapping one padding
-// larger, so that the bytes past the file's end read as zero wherever its
-// last page ends. The pages come in as they are first read, by the threads
-// that read them, where populating the mapping would fault them all in
-// here, on one thread.
-bool Input::map(int fd, std::size_t size)
+std::string kindOf(mode_t mode)
 {
-    auto const page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    std::size_t const total = (size + simdjson::SIMDJSON_PADDING + page - 1) / page * page;
-    void *const region = ::mmap(nullptr, total, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (region == MAP_FAILED)
+    if (S_ISFIFO(mode))
+        return "a FIFO, not a regular file";
+    if (S_ISSOCK(mode))
+        return "a socket, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device, not a regular file";
+    return "not a regular file";
+}
+
+} // namespace
+
+bool Input::reserve(std::size_t capacity)
+{
+    if (capacity <= m_capacity && m_bytes)
+        return true;
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity + simdjson::SIMDJSON_PADDING]);
+    if (!bytes)
         return false;
-    if (size != 0 && ::mmap(region, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
-        ::munmap(region, total);
-        return false;
-    }
-    m_mapping = region;
-    m_mapped = total;
-    m_data = static_cast<char const *>(region);
-    m_size = size;
+    if (m_size != 0)
+        std::memcpy(bytes.get(), m_bytes.get(), m_size);
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
     return true;
 }
 
-bool Input::read(std::string const &path, std::string &problem)
+// A regular file of `size` bytes by fstat, read in parts by up to `jobs`
+// threads, then on to its end: fewer bytes are a file cut short, more a
+// file that grew, read on as far as the limit.
+bool Input::readRegular(int fd, std::uint64_t size, unsigned jobs, std::string &problem)
 {
-    simdjson::padded_string &bytes = m_buffer;
+    constexpr std::size_t part = std::size_t{4} << 20;
+    if (!reserve(static_cast<std::size_t>(size))) {
+        problem = std::strerror(ENOMEM);
+        return false;
+    }
+    std::size_t const parts = (static_cast<std::size_t>(size) + part - 1) / part;
+    std::atomic<bool> shorter{false};
+    std::atomic<int> failure{0};
+    forEachItem(threadsFor(jobs, static_cast<std::size_t>(size), 4 * part), parts, [&](std::size_t, std::size_t i) {
+        std::size_t const from = i * part;
+        std::size_t const length = std::min<std::size_t>(part, static_cast<std::size_t>(size) - from);
+        ssize_t const got = readSome(fd, m_bytes.get() + from, length, static_cast<off_t>(from));
+        if (got < 0)
+            failure.store(errno);
+        else if (static_cast<std::size_t>(got) < length)
+            shorter.store(true);
+        return got == static_cast<ssize_t>(length);
+    });
+    if (failure.load() != 0) {
+        problem = std::strerror(failure.load());
+        return false;
+    }
+    if (shorter.load()) {
+        problem = cutShortProblem;
+        return false;
+    }
+    m_size = static_cast<std::size_t>(size);
+    if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    return readToEnd(fd, problem);
+}
+
+// Reads on from where the descriptor stands to the end of the file, for
+// what fstat does not tell the size of: standard input, a file of /proc,
+// a file that grows.
+bool Input::readToEnd(int fd, std::string &problem)
+{
+    for (;;) {
+        if (m_size == m_capacity) {
+            // Full: one byte says whether there is more, before the buffer
+            // grows for it.
+            char probe = 0;
+            ssize_t const n = readSome(fd, &probe, 1, -1);
+            if (n <= 0) {
+                if (n < 0)
+                    problem = std::strerror(errno);
+                return n == 0;
+            }
+            if (m_size >= maxFileSize) {
+                problem = tooLarge();
+                return false;
+            }
+            std::size_t const grown = std::max<std::size_t>(m_capacity * 2, std::size_t{1} << 16);
+            if (!reserve(static_cast<std::size_t>(std::min<std::uint64_t>(grown, maxFileSize)))) {
+                problem = std::strerror(ENOMEM);
+                return false;
+            }
+            m_bytes[m_size++] = probe;
+        }
+        ssize_t const n = readSome(fd, m_bytes.get() + m_size, m_capacity - m_size, -1);
+        if (n < 0) {
+            problem = std::strerror(errno);
+            return false;
+        }
+        m_size += static_cast<std::size_t>(n);
+        if (m_size < m_capacity)
+            return true;
+    }
+}
+
+bool Input::read(std::string const &path, std::string &problem, unsigned jobs)
+{
+    m_size = 0;
     bool const standardInput = path == "-";
-    int const fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, the open of a FIFO waits for a writer, for ever
+    // should none come; the descriptor is made blocking again once fstat
+    // has said it is a regular file.
+    int const fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         problem = std::strerror(errno);
         return false;
     }
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
-    if (ok && S_ISDIR(st.st_mode)) {
+    if (!ok) {
+        problem = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
         problem = "a folder, not a file";
         ok = false;
-    } else if (ok && S_ISREG(st.st_mode)) {
-        // A regular file is read in one piece of its size.
-        if (static_cast<std::uint64_t>(st.st_size) > maxFileSize) {
+    } else if (standardInput
+               && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || ::isatty(fd) == 1)) {
+        // Given on purpose, and read from where it stands to its end.
+        ok = readToEnd(fd, problem);
+    } else if (S_ISREG(st.st_mode)) {
+        int const flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+            problem = std::strerror(errno);
+            ok = false;
+        } else if (static_cast<std::uint64_t>(st.st_size) > maxFileSize) {
             problem = tooLarge();
             ok = false;
-        } else if (map(fd, static_cast<std::size_t>(st.st_size))) {
-            ok = true;
         } else {
-            auto const size = static_cast<std::size_t>(st.st_size);
-            bytes = simdjson::padded_string(size);
-            std::size_t got = 0;
-            ok = false;
-            if (bytes.data() == nullptr)
-                problem = std::strerror(ENOMEM);
-            else if (!readAll(fd, bytes.data(), size, got))
-                problem = std::strerror(errno);
-            else if (got != size)
-                problem = "the file changed size while it was read";
-            else
-                ok = true;
+            // A file of /proc says it has no bytes: it is read to its end.
+            ok = readRegular(fd, static_cast<std::uint64_t>(st.st_size), jobs, problem);
         }
-    } else if (ok) {
-        // A pipe or a device: read until its end.
-        std::vector<char> all;
-        std::size_t got = 0;
-        do {
-            all.resize(all.size() + (std::size_t{1} << 20));
-            std::size_t const start = all.size() - (std::size_t{1} << 20);
-            ok = readAll(fd, all.data() + start, std::size_t{1} << 20, got);
-            all.resize(start + got);
-            if (all.size() > maxFileSize) {
-                problem = tooLarge();
-                ok = false;
-            }
-        } while (ok && got == std::size_t{1} << 20);
-        if (ok) {
-            bytes = simdjson::padded_string(all.data(), all.size());
-            if (bytes.data() == nullptr) {
-                problem = std::strerror(ENOMEM);
-                ok = false;
-            }
-        } else if (problem.empty())
-            problem = std::strerror(errno);
     } else {
-        problem = std::strerror(errno);
+        problem = kindOf(st.st_mode);
+        ok = false;
     }
     if (!standardInput)
         ::close(fd);
-    if (ok && m_mapping == nullptr) {
-        m_data = m_buffer.data();
-        m_size = m_buffer.size();
-    }
+    if (!ok)
+        m_size = 0;
+    else
+        std::memset(m_bytes.get() + m_size, 0, simdjson::SIMDJSON_PADDING);
     return ok;
 }
 

@@ -7,21 +7,17 @@
 
 namespace ddtool {
 
-bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &bytes, CutShortGuard &guard,
-                  Facts &facts, Findings &findings)
+bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &bytes, CutShortGuard & /*guard*/,
+                  Facts &facts, Findings &findings, std::size_t maxFindings)
 {
     std::FILE *const unreadable = format == Format::text ? stderr : stdout;
     std::string problem;
-    if (!bytes.read(file, problem)) {
-        reportUnreadable(unreadable, format, file, problem);
-        return false;
-    }
-    // What was said of the files before stays said if this one is cut
-    // short, which ends the program from a signal handler.
-    std::fflush(stdout);
-    guard.watch(bytes, ::fileno(unreadable), unreadableLine(format, file, cutShortProblem));
     try {
-        findings = checkDocument(bytes.view(), facts, jobs);
+        if (!bytes.read(file, problem, jobs)) {
+            reportUnreadable(unreadable, format, file, problem);
+            return false;
+        }
+        findings = checkDocument(bytes.view(), facts, jobs, maxFindings);
     } catch (std::bad_alloc const &) {
         reportUnreadable(unreadable, format, file, "not enough memory to read it");
         return false;

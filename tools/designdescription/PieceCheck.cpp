@@ -87,7 +87,7 @@ std::size_t nextObjectAt(std::string_view text, std::size_t from, std::size_t li
 
 bool clean(ReadResult const &read, Findings const &findings)
 {
-    return !read.stopped && !read.needsScan && findings.all().empty();
+    return !read.stopped && !read.needsScan && findings.count() == 0;
 }
 
 // A run of design objects of one graph, cut between two objects, and what

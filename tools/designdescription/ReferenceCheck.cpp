@@ -71,14 +71,20 @@ void checkReferences(Facts &facts, Findings &findings)
         std::sort(ids.begin(), ids.end(), [](Facts::ObjectId const &a, Facts::ObjectId const &b) {
             return a.id != b.id ? a.id < b.id : a.offset < b.offset;
         });
+        // Every later one of a run names the first, which is kept as the
+        // run goes: no walk back from each.
+        std::size_t first = 0;
         for (std::size_t i = 1; i < ids.size(); ++i) {
-            if (ids[i].id != ids[i - 1].id)
+            if (ids[i].id != ids[i - 1].id) {
+                first = i;
                 continue;
-            // Every later one names the first.
-            std::size_t first = i - 1;
-            while (first > 0 && ids[first - 1].id == ids[i].id)
-                --first;
-            findings.add(Severity::error, ids[i].offset, objectPointer(ids[i].graph, ids[i].object) + "/id",
+            }
+            if (!findings.wanted(Kind::idTwice, ids[i].offset)) {
+                findings.counted(Severity::error, Kind::idTwice, ids[i].offset);
+                continue;
+            }
+            findings.add(Severity::error, Kind::idTwice, ids[i].offset,
+                         objectPointer(ids[i].graph, ids[i].object) + "/id",
                          "id " + std::to_string(ids[i].id) + " is given to another design object too, at "
                              + objectPointer(ids[first].graph, ids[first].object));
         }
@@ -94,10 +100,14 @@ void checkReferences(Facts &facts, Findings &findings)
         }
         if (found)
             continue;
+        if (!findings.wanted(Kind::noSuchObject, use.offset)) {
+            findings.counted(Severity::note, Kind::noSuchObject, use.offset);
+            continue;
+        }
         std::string pointer = use.root ? graphPointer(use.graph) + "/rootIds/" + std::to_string(use.index)
                                        : objectPointer(use.graph, use.object) + "/references/"
                 + std::to_string(use.entry) + "/ids/" + std::to_string(use.index);
-        findings.add(Severity::note, use.offset, std::move(pointer),
+        findings.add(Severity::note, Kind::noSuchObject, use.offset, std::move(pointer),
                      "no design object in the document has id " + std::to_string(use.id));
     }
 }
