@@ -281,6 +281,9 @@ TEST(ReaderCommands, UsageErrorsSayWhatIsWrongInOneLine)
         {"dot --max-objects 0" + file, 2, "designdescription: --max-objects takes a number above 0, not 0" + hint},
         {"show --graph=0" + file, 2, "designdescription: unknown option for show: --graph=0" + hint},
         {"check --colour" + file, 2, "designdescription: unknown option for check: --colour" + hint},
+        {"check --max-findings=-1" + file, 2,
+         "designdescription: --max-findings takes a number, 0 for no limit, not -1" + hint},
+        {"check --max-findings 0" + file, 0, good.string() + ": 0 errors, 0 notes\n"},
         {"draw" + file, 2, "designdescription: unknown command: draw" + hint},
         {"show", 2, "designdescription: show takes one file" + hint},
     };

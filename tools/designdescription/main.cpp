@@ -19,7 +19,7 @@ namespace {
 
 void usage(std::FILE *out)
 {
-    std::fputs("Usage: designdescription check [--format=text|json] [--jobs=N] FILE...\n"
+    std::fputs("Usage: designdescription check [--format=text|json] [--jobs=N] [--max-findings=N] FILE...\n"
                "       designdescription show FILE\n"
                "       designdescription dot FILE [--graph=N] [--max-objects=N]\n"
                "       designdescription --help | --version\n"
@@ -31,7 +31,8 @@ void usage(std::FILE *out)
                "         each at its line and column (in characters) and JSON Pointer, and\n"
                "         a summary line for each file; --format=json prints one JSON object\n"
                "         a line instead; --jobs=N reads with N threads (default: one a\n"
-               "         processor, at most 8)\n"
+               "         processor, at most 8); --max-findings=N lists N findings of a kind\n"
+               "         (default 100, 0 for all) and counts the others\n"
                "  show   prints a short summary: graphs, objects, roots, references by type,\n"
                "         relationships, the metadata keys most used, the size\n"
                "  dot    prints the design graphs as Graphviz DOT, one cluster per graph;\n"
@@ -96,7 +97,7 @@ unsigned defaultJobs()
     return std::max(1u, std::min(processors, 8u));
 }
 
-int check(std::vector<std::string> const &files, ddtool::Format format, unsigned jobs)
+int check(std::vector<std::string> const &files, ddtool::Format format, unsigned jobs, std::size_t maxFindings)
 {
     int status = 0;
     ddtool::CutShortGuard guard;
@@ -104,7 +105,7 @@ int check(std::vector<std::string> const &files, ddtool::Format format, unsigned
         ddtool::Input bytes;
         ddtool::Facts facts;
         ddtool::Findings findings;
-        if (!ddtool::readAndCheck(file, format, jobs, bytes, guard, facts, findings)) {
+        if (!ddtool::readAndCheck(file, format, jobs, bytes, guard, facts, findings, maxFindings)) {
             status = 2;
             continue;
         }
@@ -133,6 +134,7 @@ int run(int argc, char **argv)
     ddtool::Format format = ddtool::Format::text;
     ddtool::DrawOptions draw;
     unsigned jobs = defaultJobs();
+    std::size_t maxFindings = ddtool::defaultMaxFindings;
     std::vector<std::string> files;
     bool optionsEnd = false;
     for (int i = 2; i < argc; ++i) {
@@ -152,7 +154,7 @@ int run(int argc, char **argv)
         // "--name=value", or "--name" and the value as the next argument.
         std::size_t const equals = arg.find('=');
         std::string const name = arg.substr(0, equals);
-        bool const known = (command == "check" && (name == "--format" || name == "--jobs"))
+        bool const known = (command == "check" && (name == "--format" || name == "--jobs" || name == "--max-findings"))
             || (command == "dot" && (name == "--graph" || name == "--max-objects"));
         if (!known)
             return wrongUsage(std::string("unknown option for ").append(command).append(": ").append(arg));
@@ -172,6 +174,11 @@ int run(int argc, char **argv)
             if (!parseCount(value.c_str(), count) || count == 0 || count > 1024)
                 return wrongUsage("--jobs takes a number from 1 to 1024, not " + value);
             jobs = static_cast<unsigned>(count);
+        } else if (name == "--max-findings") {
+            // Findings listed of each kind; the others are counted.
+            if (!parseCount(value.c_str(), count))
+                return wrongUsage("--max-findings takes a number, 0 for no limit, not " + value);
+            maxFindings = static_cast<std::size_t>(count);
         } else if (name == "--graph") {
             if (!parseCount(value.c_str(), draw.graph))
                 return wrongUsage("--graph takes a graph's number, counted from 0, not " + value);
@@ -184,7 +191,7 @@ int run(int argc, char **argv)
     if (command == "check") {
         if (files.empty())
             return wrongUsage("check needs at least one file");
-        return check(files, format, jobs);
+        return check(files, format, jobs, maxFindings);
     }
     if (files.size() != 1)
         return wrongUsage(command + " takes one file");
