@@ -137,16 +137,12 @@ public:
         a.addMetadata("k", t);
         b.setVersion(0);
         // Two entries, one with two relationships, one without.
-        doc::EntryNodes first;
-        a.makeEntry(t, 2, first);
-        a.linkEntry(first);
-        a.addId(first, -5);
-        Node *const metadata = a.addRelationship(first, 2, t, t);
-        a.addPair(metadata, t, "second");
-        a.addRelationship(first, -5, "k", "v");
-        doc::EntryNodes second;
-        a.makeEntry("x-ref", 0, second);
-        a.linkEntry(second);
+        a.addReference(t, 2);
+        a.addReference(t, -5);
+        a.addReferenceMetadata(t, 2, t, t);
+        a.addReferenceMetadata(t, 2, t, "second");
+        a.addReferenceMetadata(t, -5, "k", "v");
+        a.addReference("x-ref", 0);
         graph.addRoot(1);
         graph.addRoot(std::numeric_limits<std::int32_t>::min());
         graph.adopt(a);
@@ -471,6 +467,155 @@ TEST(Room, ExtendsOnlyTheLastBlockWithinItsChunk)
     EXPECT_TRUE(room.extend(second, 8, 16));
     EXPECT_EQ(static_cast<char *>(second), static_cast<char *>(first) + 200);
     room.release();
+}
+
+// The object's "references" as the layer prints them.
+std::string printedReferences(doc::ObjectFragment const &object)
+{
+    return printed(cJSON_GetObjectItemCaseSensitive(object.node(), "references"));
+}
+
+TEST(ObjectReferences, FindEachTargetUnderItsOwnTypeOnly)
+{
+    // Past what the index keeps inline, searches in turn and first hashes,
+    // for types and for the targets of one type. Types that are prefixes of
+    // one another, or empty, are types of their own.
+    struct Case {
+        int types;
+        int targets;
+    };
+    for (Case const c : {Case{1, 1}, Case{1, 3}, Case{2, 40}, Case{8, 2}, Case{9, 3}, Case{17, 1}, Case{70, 5}}) {
+        SCOPED_TRACE(std::to_string(c.types) + " types of " + std::to_string(c.targets) + " targets");
+        auto const type = [](int t) { return t == 0 ? std::string() : std::string(static_cast<std::size_t>(t), 't'); };
+        auto const target = [](int i) { return i % 2 == 0 ? i * 7919 : -i; };
+        doc::ObjectFragment object(1);
+        cJSON *const expected = cJSON_CreateArray();
+        // Each target referenced twice, as the model may; relationships
+        // for every second one.
+        for (int t = 0; t < c.types; ++t) {
+            cJSON *const entry = cJSON_CreateObject();
+            cJSON_AddItemToArray(expected, entry);
+            cJSON_AddStringToObject(entry, "type", type(t).c_str());
+            cJSON *const ids = cJSON_AddArrayToObject(entry, "ids");
+            for (int i = 0; i < c.targets; ++i) {
+                for (int twice = 0; twice < 2; ++twice) {
+                    ASSERT_TRUE(object.addReference(type(t).c_str(), target(i)));
+                    cJSON_AddItemToArray(ids, cJSON_CreateNumber(target(i)));
+                }
+            }
+        }
+        for (int t = c.types - 1; t >= 0; --t) {
+            cJSON *const relationships = cJSON_CreateArray();
+            for (int i = 0; i < c.targets; i += 2) {
+                ASSERT_EQ(object.addReferenceMetadata(type(t).c_str(), target(i), "k", type(t).c_str()),
+                          doc::ReferenceChange::done);
+                ASSERT_EQ(object.addReferenceMetadata(type(t).c_str(), target(i), "n", "2"),
+                          doc::ReferenceChange::done);
+                cJSON *const relationship = cJSON_CreateObject();
+                cJSON_AddItemToArray(relationships, relationship);
+                cJSON_AddNumberToObject(relationship, "id", target(i));
+                cJSON *const metadata = cJSON_AddObjectToObject(relationship, "metadata");
+                cJSON_AddStringToObject(metadata, "k", type(t).c_str());
+                cJSON_AddStringToObject(metadata, "n", "2");
+            }
+            cJSON_AddItemToObject(cJSON_GetArrayItem(expected, t), "relationships", relationships);
+        }
+        std::string const before = printedReferences(object);
+        // A target of another type, no target, a type not used.
+        EXPECT_EQ(object.addReferenceMetadata(type(0).c_str(), c.targets, "k", "v"),
+                  doc::ReferenceChange::notReferenced);
+        EXPECT_EQ(object.addReferenceMetadata(type(c.types).c_str(), target(0), "k", "v"),
+                  doc::ReferenceChange::notReferenced);
+        EXPECT_EQ(object.addReferenceMetadata("x-ref", target(0), "k", "v"), doc::ReferenceChange::notReferenced);
+        EXPECT_EQ(printedReferences(object), before);
+        EXPECT_EQ(before, printedByCJson(expected));
+        cJSON_Delete(expected);
+        object.release();
+    }
+}
+
+// cJSON's allocator, failing while armed.
+struct FailingHooks {
+    static inline bool armed = false;
+    static inline bool fired = false;
+
+    static void *CJSON_CDECL allocate(std::size_t size)
+    {
+        if (armed) {
+            fired = true;
+            return nullptr;
+        }
+        return std::malloc(size);
+    }
+    static void CJSON_CDECL release(void *p) { std::free(p); }
+
+    FailingHooks()
+    {
+        cJSON_Hooks hooks{allocate, release};
+        cJSON_InitHooks(&hooks);
+    }
+    ~FailingHooks()
+    {
+        armed = false;
+        cJSON_InitHooks(nullptr);
+    }
+    FailingHooks(FailingHooks const &) = delete;
+    FailingHooks &operator=(FailingHooks const &) = delete;
+};
+
+TEST(ObjectReferences, OutOfMemoryLeavesNodesAndIndexAsTheyWere)
+{
+    // Every change tried first with no memory to be had: one that needed
+    // some fails, changes nothing, and takes effect when tried again; the
+    // index must not list what the nodes do not. Large texts fill the
+    // object's chunks, or need chunks of their own, so that each kind of
+    // change comes to need memory again and again.
+    FailingHooks hooks;
+    doc::ObjectFragment object(1);
+    doc::ObjectFragment unfailed(1);
+    std::string const large(1000, 'L');
+    enum Kind { newEntry, id, relationship, pair, kinds };
+    int failed[kinds] = {};
+    for (int step = 0; step < 800; ++step) {
+        // In fours: a new entry, a target of one entry that grows long,
+        // and two pairs for the new entry's target (now and then for one
+        // not referenced).
+        int const group = step / 4;
+        auto const kind = static_cast<Kind>(step % 4);
+        std::string const type = kind == id ? "many" : (group % 3 == 0 ? large : "type-") + std::to_string(group);
+        std::int32_t const target = kind == id
+            ? group * 100003
+            : (group % 7 == 0 ? -group : group) + (kind >= relationship && group % 11 == 0 ? 5000 : 0);
+        std::string const value = kind == pair || group % 2 == 0 ? large : "v";
+        auto const change = [&](doc::ObjectFragment &o) {
+            if (kind == newEntry || kind == id)
+                return o.addReference(type.c_str(), target) ? doc::ReferenceChange::done
+                                                            : doc::ReferenceChange::outOfMemory;
+            return o.addReferenceMetadata(type.c_str(), target, "k", value.c_str());
+        };
+        std::string const before = printed(object.node());
+        FailingHooks::fired = false;
+        FailingHooks::armed = true;
+        doc::ReferenceChange const tried = change(object);
+        FailingHooks::armed = false;
+        if (FailingHooks::fired) {
+            ++failed[kind];
+            ASSERT_EQ(tried, doc::ReferenceChange::outOfMemory) << "step " << step;
+            ASSERT_EQ(printed(object.node()), before) << "step " << step;
+            // The index lists the target as it did before.
+            ASSERT_EQ(object.addReferenceMetadata(type.c_str(), target, "k", "v"),
+                      unfailed.addReferenceMetadata(type.c_str(), target, "k", "v"))
+                << "step " << step;
+            ASSERT_EQ(change(object), change(unfailed)) << "step " << step;
+        } else {
+            ASSERT_EQ(tried, change(unfailed)) << "step " << step;
+        }
+        ASSERT_EQ(printed(object.node()), printed(unfailed.node())) << "step " << step;
+    }
+    for (int kind = 0; kind < kinds; ++kind)
+        EXPECT_GT(failed[kind], 0) << "no change of kind " << kind << " ran out of memory";
+    object.release();
+    unfailed.release();
 }
 
 TEST(TextStorage, ASetAgainAndAgainTakesNoMoreThanItsLargestText)

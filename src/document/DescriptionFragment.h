@@ -3,6 +3,7 @@
 
 #include "GraphFragment.h"
 #include "Node.h"
+#include "Printer.h"
 #include "Room.h"
 
 namespace velmarin::quillmesh::designdescription::document {
@@ -23,6 +24,8 @@ public:
     void release() noexcept;
 
     Node const *root() const noexcept { return m_root; }
+    // Prints the whole tree into `sink` (Printer::print).
+    bool print(Printer &printer, Sink sink) const noexcept { return printer.print(m_root, sink); }
 
     // False, with the tree unchanged, when out of memory.
     bool setText(Text member, char const *text) noexcept;

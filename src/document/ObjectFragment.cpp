@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <utility>
 
 namespace velmarin::quillmesh::designdescription::document {
 
@@ -68,6 +69,45 @@ bool ObjectFragment::addMetadata(char const *key, char const *value) noexcept
     return growing::addPair(m_room, at(Position::metadata), key, value);
 }
 
+bool ObjectFragment::addReference(char const *type, std::int32_t id)
+{
+    if (ReferenceEntry *const indexed = m_references.find(type)) {
+        // Appending gives the same array as rebuilding it one longer. What
+        // can throw comes first, then what can fail, then what cannot.
+        indexed->targets.reserveOne();
+        if (!growing::addId(m_room, indexed->nodes.ids, id))
+            return false;
+        indexed->targets.insert(id);
+        return true;
+    }
+    // The same order for a new entry.
+    m_references.reserveOne();
+    ReferenceEntry made;
+    if (!makeEntry(type, id, made.nodes))
+        return false;
+    made.targets.insert(id);
+    Node *const entry = made.nodes.entry;
+    m_references.add(std::move(made));
+    nodes::append(at(Position::references), entry);
+    return true;
+}
+
+ReferenceChange ObjectFragment::addReferenceMetadata(char const *type, std::int32_t id, char const *key,
+                                                     char const *value) noexcept
+{
+    ReferenceEntry *const indexed = m_references.find(type);
+    Node **const metadata = indexed != nullptr ? indexed->targets.find(id) : nullptr;
+    if (metadata == nullptr)
+        return ReferenceChange::notReferenced;
+    if (*metadata != nullptr)
+        return growing::addPair(m_room, *metadata, key, value) ? ReferenceChange::done : ReferenceChange::outOfMemory;
+    Node *const made = addRelationship(indexed->nodes, id, key, value);
+    if (made == nullptr)
+        return ReferenceChange::outOfMemory;
+    *metadata = made;
+    return ReferenceChange::done;
+}
+
 bool ObjectFragment::makeEntry(char const *type, std::int32_t id, EntryNodes &made) noexcept
 {
     std::size_t const typeLength = std::strlen(type);
@@ -81,16 +121,6 @@ bool ObjectFragment::makeEntry(char const *type, std::int32_t id, EntryNodes &ma
     nodes::addMember(entry, member::ids, ids);
     made = EntryNodes{entry, ids, nullptr, nodes::textOf(typeText)};
     return true;
-}
-
-void ObjectFragment::linkEntry(EntryNodes const &made) noexcept
-{
-    nodes::append(at(Position::references), made.entry);
-}
-
-bool ObjectFragment::addId(EntryNodes const &entry, std::int32_t id) noexcept
-{
-    return growing::addId(m_room, entry.ids, id);
 }
 
 Node *ObjectFragment::addRelationship(EntryNodes &entry, std::int32_t id, char const *key, char const *value) noexcept
@@ -113,11 +143,6 @@ Node *ObjectFragment::addRelationship(EntryNodes &entry, std::int32_t id, char c
     }
     nodes::append(relationships, relationship);
     return metadata;
-}
-
-bool ObjectFragment::addPair(Node *metadata, char const *key, char const *value) noexcept
-{
-    return growing::addPair(m_room, metadata, key, value);
 }
 
 } // namespace velmarin::quillmesh::designdescription::document

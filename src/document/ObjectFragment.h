@@ -2,25 +2,20 @@
 #define DESIGNDESCRIPTION_SRC_DOCUMENT_OBJECTFRAGMENT_H
 
 #include "Node.h"
+#include "ReferenceIndex.h"
 #include "Room.h"
 
 #include <cstdint>
 
 namespace velmarin::quillmesh::designdescription::document {
 
-// The nodes of one reference entry that are changed after it is made.
-struct EntryNodes {
-    Node *entry = nullptr;
-    Node *ids = nullptr;
-    // Null until the entry's first relationship.
-    Node *relationships = nullptr;
-    // The entry's own copy of its type, as long-lived as the entry.
-    char const *type = nullptr;
-};
+// What a change of the references did.
+enum class ReferenceChange { done, outOfMemory, notReferenced };
 
 // A design object's nodes, with its reference entries and relationships,
-// and the room they live in. Every change either completes or, out of
-// memory, leaves the nodes as they were and says false (or null).
+// the index of those, and the room they live in. Every change either
+// completes or, out of memory, leaves the object as it was and says false
+// (or outOfMemory).
 class ObjectFragment {
 public:
     enum class Text { about, relativePath, displayName, contentType };
@@ -42,19 +37,16 @@ public:
     void setVersion(unsigned int version) noexcept;
     bool addMetadata(char const *key, char const *value) noexcept;
 
-    // Makes an entry of `type` holding `id`, and then appends it to
-    // "references", which cannot fail: what can fail on the caller's side
-    // comes between the two.
-    bool makeEntry(char const *type, std::int32_t id, EntryNodes &made) noexcept;
-    void linkEntry(EntryNodes const &made) noexcept;
-    // Appends `id` to the entry's "ids".
-    bool addId(EntryNodes const &entry, std::int32_t id) noexcept;
-    // Appends a relationship for `id` holding the one pair to the entry's
-    // "relationships", which it adds to the entry first if there is none;
-    // returns the relationship's "metadata" object.
-    Node *addRelationship(EntryNodes &entry, std::int32_t id, char const *key, char const *value) noexcept;
-    // Appends a pair to a relationship's "metadata" object.
-    bool addPair(Node *metadata, char const *key, char const *value) noexcept;
+    // Appends `id` to the "ids" of the entry of `type`, which it makes and
+    // appends to "references" first if there is none. Types are equal when
+    // their bytes are, up to the NUL. Throws std::bad_alloc when the index
+    // cannot grow; out of memory either way, the object is as it was.
+    bool addReference(char const *type, std::int32_t id);
+    // Appends the pair to the metadata of the relationship of `id` in the
+    // entry of `type`, which it makes first if there is none; notReferenced,
+    // with nothing changed, when that entry does not list `id`.
+    ReferenceChange addReferenceMetadata(char const *type, std::int32_t id, char const *key,
+                                         char const *value) noexcept;
 
 private:
     // The object's nodes stand in one block, in member order after the
@@ -63,8 +55,20 @@ private:
     enum class Position { id = 1, version, firstText, shareInfo = firstText + 4, references, metadata, count };
     Node *at(Position position, int offset = 0) const noexcept;
 
+    // An entry of `type` holding `id`, made in the room and not yet in
+    // "references".
+    bool makeEntry(char const *type, std::int32_t id, EntryNodes &made) noexcept;
+    // Appends a relationship for `id` holding the one pair to the entry's
+    // "relationships", which it adds to the entry first if there is none;
+    // returns the relationship's "metadata" object.
+    Node *addRelationship(EntryNodes &entry, std::int32_t id, char const *key, char const *value) noexcept;
+
     Room m_room;
     Node *m_node = nullptr;
+    // There is one entry per type and one relationship per target, in the
+    // nodes as in the index, so a lookup finds what a walk from the first
+    // element would.
+    ReferenceIndex m_references;
 };
 
 } // namespace velmarin::quillmesh::designdescription::document

@@ -32,7 +32,7 @@ Outcome DesignDescription::Impl::toJson(char const *path)
         return static_cast<corefile::OutputFile *>(context)->write(bytes, size);
     };
     // A file not closed is removed, and the one at the path stays.
-    if (!printer.print(tree.root(), document::Sink{&file, write}))
+    if (!tree.print(printer, document::Sink{&file, write}))
         return Outcome::writeFailed;
     return file.close() ? Outcome::done : Outcome::writeFailed;
 }

@@ -4,8 +4,6 @@
 
 #include "../document/DocumentNames.h"
 
-#include <utility>
-
 namespace velmarin::quillmesh::designdescription {
 
 using Text = document::ObjectFragment::Text;
@@ -61,43 +59,21 @@ void DesignObject::Impl::version(unsigned int value) noexcept
 
 Outcome DesignObject::Impl::reference(char const *type, Impl const &target)
 {
-    std::int32_t const targetId = target.id();
-    if (detail::ReferenceEntry *const indexed = m_referenceIndex.find(type)) {
-        // Appending gives the same array as rebuilding it one longer. What
-        // can throw comes first, then what can fail, then what cannot.
-        indexed->targets.reserveOne();
-        if (!node.addId(indexed->nodes, targetId))
-            return Outcome::outOfMemory;
-        indexed->targets.insert(targetId);
-        return Outcome::done;
-    }
-    // Everything that can fail comes before the entry joins the node; an
-    // entry made and not linked stays unused in the object's memory.
-    detail::ReferenceEntry indexed;
-    if (!node.makeEntry(type, targetId, indexed.nodes))
-        return Outcome::outOfMemory;
-    indexed.targets.insert(targetId);
-    document::EntryNodes const made = indexed.nodes;
-    m_referenceIndex.add(std::move(indexed));
-    node.linkEntry(made);
-    return Outcome::done;
+    return doneUnless(node.addReference(type, target.id()));
 }
 
 Outcome DesignObject::Impl::addReferenceMetadata(char const *type, Impl const &target, char const *key,
                                                  char const *value) noexcept
 {
-    std::int32_t const targetId = target.id();
-    detail::ReferenceEntry *const indexed = m_referenceIndex.find(type);
-    document::Node **const metadata = indexed ? indexed->targets.find(targetId) : nullptr;
-    if (metadata == nullptr)
-        return Outcome::notReferenced;
-    if (*metadata != nullptr)
-        return doneUnless(node.addPair(*metadata, key, value));
-    document::Node *const made = node.addRelationship(indexed->nodes, targetId, key, value);
-    if (made == nullptr)
+    switch (node.addReferenceMetadata(type, target.id(), key, value)) {
+    case document::ReferenceChange::done:
+        return Outcome::done;
+    case document::ReferenceChange::outOfMemory:
         return Outcome::outOfMemory;
-    *metadata = made;
-    return Outcome::done;
+    case document::ReferenceChange::notReferenced:
+        break;
+    }
+    return Outcome::notReferenced;
 }
 
 DesignObject::DesignObject()

@@ -3,7 +3,6 @@
 
 #include "Hidden.h"
 #include "Outcome.h"
-#include "ReferenceIndex.h"
 
 #include "../document/ObjectFragment.h"
 
@@ -53,12 +52,6 @@ private:
     explicit Impl(std::int32_t id);
 
     std::int32_t m_id;
-    // An index of the node's "references", so that no operation walks
-    // them. Only this record changes the references, and it updates the
-    // index with every change, so the two never disagree. There is one
-    // entry per type and one relationship per target, in the node as in the
-    // index, so a lookup finds what a walk from the first element would.
-    detail::ReferenceIndex m_referenceIndex;
 };
 
 } // namespace velmarin::quillmesh::designdescription
