@@ -481,6 +481,52 @@ TEST(ReaderCommands, DotOfOneGraphDrawsReferencesToOthers)
     EXPECT_EQ(second.out.find("another graph"), std::string::npos) << second.out;
 }
 
+// With --metadata, references carry their relationship's pairs, objects
+// their version, and the drawing the description's name; without it, none.
+TEST(ReaderCommands, DotWithMetadataLabelsRelationshipsAndVersions)
+{
+    TempDir dir;
+    fs::path const path = dir / "metadata.json";
+    {
+        dd::DesignDescription description;
+        dd::DesignGraph graph;
+        dd::DesignObject frame, bolt, nut;
+        description.name("Frame \"A\"");
+        frame.displayName("Frame").version(7);
+        bolt.displayName("Bolt");
+        nut.displayName("Nut");
+        frame.reference("uses", bolt).reference("uses", nut);
+        frame.addReferenceMetadata("uses", bolt, "quantity", "4").addReferenceMetadata("uses", bolt, "torque", "25 Nm");
+        graph.designObject(frame).designObject(bolt).designObject(nut).rootDesignObject(frame);
+        description.designGraph(graph);
+        ASSERT_TRUE(description.toJson(path.string().c_str()));
+    }
+    Result const plain = reader("dot '" + path.string() + "'");
+    Result const run = reader("dot --metadata '" + path.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    struct Line {
+        std::string with; // with --metadata
+        std::string without;
+    };
+    Line const lines[] = {
+        {R"("o1" -> "o2" [label="uses\nquantity: 4\ntorque: 25 Nm"];)", R"("o1" -> "o2" [label="uses"];)"},
+        {R"("o1" -> "o3" [label="uses"];)", R"("o1" -> "o3" [label="uses"];)"},
+        {R"("o1" [label="Frame\nversion 7", peripheries=2)", R"("o1" [label="Frame", peripheries=2)"},
+        {R"("o3" [label="Nut\nversion 0"];)", R"("o3" [label="Nut"];)"},
+        {R"(label="Frame \"A\"";)", R"(labelloc=b];)"},
+    };
+    for (Line const &line : lines) {
+        EXPECT_NE(run.out.find(line.with), std::string::npos) << line.with << "\n" << run.out;
+        EXPECT_NE(plain.out.find(line.without), std::string::npos) << line.without << "\n" << plain.out;
+    }
+    EXPECT_EQ(plain.out.find("quantity"), std::string::npos) << plain.out;
+    std::ofstream(dir / "metadata.dot") << run.out;
+    std::string const render = std::string("'") + DESIGNDESCRIPTION_TEST_GRAPHVIZ_DOT + "' -Tsvg '"
+        + (dir / "metadata.dot").string() + "' -o '" + (dir / "metadata.svg").string() + "'";
+    ASSERT_EQ(std::system(render.c_str()), 0) << render;
+    EXPECT_NE(readFile(dir / "metadata.svg").find(">torque: 25 Nm</text>"), std::string::npos);
+}
+
 // A text of 2 GiB or more, past what printf's formats take, is printed
 // whole. It takes a few GiB of memory and disk, and time.
 TEST(ReaderCommands, ATextOf2GiBIsPrintedWhole)

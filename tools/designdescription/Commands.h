@@ -37,6 +37,9 @@ struct DrawOptions {
     bool oneGraph = false;
     std::uint64_t graph = 0;
     std::uint64_t maxObjects = 200;
+    // Edges labelled with their relationship's metadata too, nodes with
+    // their version, the drawing titled with the description's name.
+    bool metadata = false;
 };
 
 // The DOT of `designdescription dot`; a sentence on what was left out, or

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -465,8 +466,9 @@ private:
         return static_cast<std::int64_t>(index);
     }
 
-    // A "metadata" object: texts under text keys, a key given twice kept.
-    std::uint64_t metadata(od::value &value)
+    // A "metadata" object: texts under text keys, a key given twice kept;
+    // a relationship's pairs kept for the drawing (`keepPairs`).
+    std::uint64_t metadata(od::value &value, bool keepPairs = false)
     {
         if (!hasType(value, od::json_type::object, "an object"))
             return 0;
@@ -479,9 +481,11 @@ private:
             od::value pairValue = field.value();
             if (m_tracking)
                 m_path.pushMember(key);
-            text(pairValue);
+            std::string_view const raw = text(pairValue);
             if (m_tracking)
                 m_path.pop();
+            if (keepPairs && m_facts.keepModel)
+                m_facts.relationshipPairs.emplace_back(key, raw);
             ++pairs;
             if (m_facts.keepModel)
                 ++m_facts.metadataKeys[key];
@@ -592,6 +596,7 @@ private:
             case 1: {
                 std::int64_t version = 0;
                 integer(value, 0, UINT32_MAX, "unsigned 32-bit", version);
+                facts.version = static_cast<std::uint32_t>(version);
                 break;
             }
             case 2:
@@ -675,6 +680,8 @@ private:
         std::string_view type;
         m_entryIds.clear();
         m_related.clear();
+        m_relatedPairs.clear();
+        std::size_t const firstEdge = m_facts.edges.size();
         members(entry, at, entryMembers, 2, [&](std::size_t i, od::value &value) {
             if (i == 0) {
                 char const *const typeAt = value.current_location().value();
@@ -716,6 +723,8 @@ private:
                           "no relationships: the library leaves the member out then");
             }
         });
+        if (m_facts.keepModel)
+            pairsToEdges(firstEdge);
         // Once both are read, whatever their order: each relationship's
         // target among the ids, and one relationship per target.
         // Sorted as written unless the host added them out of order.
@@ -743,11 +752,29 @@ private:
         }
     }
 
+    // The metadata of the entry's relationships onto its edges, those from
+    // `firstEdge` on, for the drawing; the edges looked up by target.
+    void pairsToEdges(std::size_t firstEdge)
+    {
+        if (m_relatedPairs.empty())
+            return;
+        std::unordered_map<std::int32_t, std::size_t> edgeOf;
+        for (std::size_t e = firstEdge; e < m_facts.edges.size(); ++e)
+            edgeOf.emplace(m_facts.edges[e].to, e);
+        for (RelatedPairs const &related : m_relatedPairs) {
+            auto const found = edgeOf.find(related.target);
+            if (found == edgeOf.end())
+                continue;
+            m_facts.edges[found->second].firstPair = related.firstPair;
+            m_facts.edges[found->second].pairCount = related.pairCount;
+        }
+    }
+
     void readRelationship(od::object relationship, char const *at, std::uint64_t index)
     {
+        std::int32_t target = 0;
         members(relationship, at, relationshipMembers, 2, [&](std::size_t i, od::value &value) {
             if (i == 0) {
-                std::int32_t target = 0;
                 std::uint32_t offset = 0;
                 if (!id(value, target, offset))
                     return;
@@ -755,7 +782,11 @@ private:
             } else {
                 char const *const metadataAt = value.current_location().value();
                 bool const object = value.type() == od::json_type::object;
-                if (metadata(value) == 0 && object)
+                auto const firstPair = static_cast<std::uint32_t>(m_facts.relationshipPairs.size());
+                std::uint64_t const pairs = metadata(value, true);
+                if (m_facts.keepModel)
+                    m_relatedPairs.push_back({target, firstPair, static_cast<std::uint32_t>(pairs)});
+                if (pairs == 0 && object)
                     error(Kind::emptyMetadata, metadataAt,
                           "empty: the library makes a relationship only with its first metadata");
                 ++m_facts.relationships;
@@ -789,6 +820,13 @@ private:
     std::vector<EntryType> m_entryTypes;
     std::vector<std::int32_t> m_entryIds;
     std::vector<Related> m_related;
+    // Where the drawing's copy of a relationship's metadata stands.
+    struct RelatedPairs {
+        std::int32_t target;
+        std::uint32_t firstPair;
+        std::uint32_t pairCount;
+    };
+    std::vector<RelatedPairs> m_relatedPairs;
 };
 
 } // namespace

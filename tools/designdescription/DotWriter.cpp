@@ -19,13 +19,32 @@ std::string nodeName(std::int32_t id)
     return "\"o" + std::to_string(id) + "\"";
 }
 
-std::string label(Facts::Object const &object)
+std::string label(Facts::Object const &object, DrawOptions const &options)
 {
+    std::string text;
     if (!object.displayName.empty())
-        return unescapeJson(object.displayName);
-    if (!object.relativePath.empty())
-        return unescapeJson(object.relativePath);
-    return "id " + std::to_string(object.id);
+        text = unescapeJson(object.displayName);
+    else if (!object.relativePath.empty())
+        text = unescapeJson(object.relativePath);
+    else
+        text = "id " + std::to_string(object.id);
+    if (options.metadata)
+        text += "\nversion " + std::to_string(object.version);
+    return text;
+}
+
+// The reference's type, and with --metadata its relationship's pairs, a
+// line each.
+std::string edgeLabel(Facts const &facts, Facts::Edge const &edge, DrawOptions const &options)
+{
+    std::string text = unescapeJson(edge.type);
+    if (options.metadata) {
+        for (std::uint32_t p = edge.firstPair; p < edge.firstPair + edge.pairCount; ++p) {
+            auto const &[key, value] = facts.relationshipPairs[p];
+            text += "\n" + unescapeJson(key) + ": " + unescapeJson(value);
+        }
+    }
+    return text;
 }
 
 } // namespace
@@ -97,7 +116,10 @@ void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, st
 
     // Texts of any length, so put and not printf.
     put(out, "digraph " + dotString(unescapeJson(facts.descriptionName)) + " {\n");
-    put(out, "  graph [rankdir=LR, fontname=\"Helvetica\", labelloc=b];\n");
+    // A title stands on top, what is said of the drawing alone at the foot.
+    put(out,
+        std::string("  graph [rankdir=LR, fontname=\"Helvetica\", labelloc=") + (options.metadata ? "t" : "b")
+            + "];\n");
     put(out, "  node [shape=box, style=rounded, fontname=\"Helvetica\"];\n");
     put(out, "  edge [fontname=\"Helvetica\", fontsize=10];\n");
     for (std::size_t g = 0; g < facts.graphs.size(); ++g) {
@@ -114,7 +136,7 @@ void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, st
                 continue;
             // Roots have a double, bold frame.
             put(out,
-                "    " + nodeName(objects[i].id) + " [label=" + dotString(label(objects[i]))
+                "    " + nodeName(objects[i].id) + " [label=" + dotString(label(objects[i], options))
                     + (isRoot[i] ? ", peripheries=2, penwidth=2" : "") + "];\n");
         }
         put(out, "  }\n");
@@ -142,14 +164,14 @@ void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, st
             }
             put(out,
                 "  " + nodeName(objects[i].id) + " -> " + nodeName(edge.to)
-                    + " [label=" + dotString(unescapeJson(edge.type)) + "];\n");
+                    + " [label=" + dotString(edgeLabel(facts, edge, options)) + "];\n");
             ++edgesDrawn;
         }
     }
     for (std::uint32_t const i : elsewhere)
         put(out,
             "  " + nodeName(objects[i].id)
-                + " [label=" + dotString(label(objects[i]) + "\nin graph " + std::to_string(objects[i].graph))
+                + " [label=" + dotString(label(objects[i], options) + "\nin graph " + std::to_string(objects[i].graph))
                 + ", style=\"rounded,dotted\", fontsize=9, margin=\"0.05,0.02\"];\n");
     for (std::int32_t const id : missing)
         put(out,
@@ -172,10 +194,14 @@ void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, st
                                    : " references lead to objects of other graphs, drawn as small nodes marked "
                                      "with their graph");
     }
-    if (!leftOut.empty() || !otherGraphs.empty()) {
-        std::string const both = leftOut + (leftOut.empty() || otherGraphs.empty() ? "" : "\n") + otherGraphs;
-        put(out, "  label=" + dotString(both) + ";\n");
+    // The title first, then what is said of the drawing, a line each.
+    std::string graphLabel = options.metadata ? unescapeJson(facts.descriptionName) : std::string();
+    for (std::string const *line : {&leftOut, &otherGraphs}) {
+        if (!line->empty())
+            graphLabel += (graphLabel.empty() ? "" : "\n") + *line;
     }
+    if (!graphLabel.empty())
+        put(out, "  label=" + dotString(graphLabel) + ";\n");
     if (elsewhereNote != nullptr)
         *elsewhereNote = otherGraphs;
     put(out, "}\n");

@@ -71,6 +71,7 @@ struct Facts {
     };
     struct Object {
         std::int32_t id = 0;
+        std::uint32_t version = 0;
         std::uint32_t graph = 0;
         std::string_view displayName;
         std::string_view relativePath;
@@ -80,6 +81,9 @@ struct Facts {
     struct Edge {
         std::int32_t to;
         std::string_view type;
+        // Its relationship's metadata, in relationshipPairs.
+        std::uint32_t firstPair = 0;
+        std::uint32_t pairCount = 0;
     };
     bool keepModel = false;
     std::string_view descriptionId;
@@ -88,6 +92,7 @@ struct Facts {
     std::vector<Graph> graphs;
     std::vector<Object> objects;
     std::vector<Edge> edges;
+    std::vector<std::pair<std::string_view, std::string_view>> relationshipPairs; // raw key and text
     std::uint64_t relationships = 0;
     std::uint64_t metadataPairs = 0;
     std::unordered_map<std::string_view, std::uint64_t> metadataKeys;

@@ -21,7 +21,7 @@ void usage(std::FILE *out)
 {
     std::fputs("Usage: designdescription check [--format=text|json] [--jobs=N] [--max-findings=N] FILE...\n"
                "       designdescription show FILE\n"
-               "       designdescription dot FILE [--graph=N] [--max-objects=N]\n"
+               "       designdescription dot FILE [--graph=N] [--max-objects=N] [--metadata]\n"
                "       designdescription --help | --version\n"
                "\n"
                "Reads design description documents (\"-\" for standard input). An option's\n"
@@ -38,7 +38,9 @@ void usage(std::FILE *out)
                "  dot    prints the design graphs as Graphviz DOT, one cluster per graph;\n"
                "         --graph=N draws graph N alone (from 0), references to other graphs\n"
                "         as small nodes; --max-objects=N (default 200) draws at most N\n"
-               "         objects: the roots and their nearest neighbours\n"
+               "         objects: the roots and their nearest neighbours; --metadata\n"
+               "         labels references with their relationship's metadata too and\n"
+               "         objects with their version, and titles the drawing\n"
                "\n"
                "Exit status: 0 when every file is clean (notes allowed), 1 when one has\n"
                "errors (show and dot then draw nothing), 2 when one cannot be read, the\n"
@@ -150,6 +152,10 @@ int run(int argc, char **argv)
         if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
+        }
+        if (command == "dot" && arg == "--metadata") {
+            draw.metadata = true;
+            continue;
         }
         // "--name=value", or "--name" and the value as the next argument.
         std::size_t const equals = arg.find('=');
