@@ -362,7 +362,7 @@ TEST(ReaderCheckDeathTest, ABusErrorThatIsNotTheInputsGoesWhereItWentBefore)
 {
     TempDir folder;
     fs::path const path = folder / "input.json";
-    std::ofstream(path, std::ios::binary) << sampleDocument();
+    std::ofstream(path, std::ios::binary) << "{}";
     auto const raiseWhileWatched = [&](bool handler) {
         if (handler)
             std::signal(SIGBUS, exitSeven);
@@ -472,4 +472,50 @@ TEST(ReaderCheck, AnEntrysMembersInAnyOrderAreJudgedOnce)
         EXPECT_EQ(findings.errors() == 0, inversions == 0) << what;
         EXPECT_LE(findings.errors(), 2u) << what;
     } while (std::next_permutation(order, order + 3));
+}
+
+// A skeleton that is the bulk of the file (here a creating service of
+// 3 MiB) is read in the file's own buffer, the design objects moved out
+// meanwhile: the findings are those of the whole reading, and the bytes are
+// as they were afterwards, whether the pieces read clean or not.
+TEST(ReaderCheck, ASkeletonThatIsTheBulkIsReadInPlaceAndPutBack)
+{
+    dd::DesignDescription description;
+    dd::DesignGraph first, second;
+    dd::DesignObject bracket, bolt, nut;
+    first.creatingService(std::string(std::size_t{3} << 20, 's').c_str());
+    bracket.reference(bolt);
+    first.designObject(bracket).designObject(bolt).rootDesignObject(bracket);
+    second.designObject(nut).rootDesignObject(nut).creatingService("small");
+    description.designGraph(first).designGraph(second);
+    std::string const document = write(description);
+    std::string const broken = [&] {
+        std::string bytes = document;
+        bytes.replace(bytes.find(R"("creatingService":"small")"), 25, R"("creatingService":"small","x":1)");
+        return bytes;
+    }();
+    for (bool const clean : {true, false}) {
+        std::string const &bytes = clean ? document : broken;
+        simdjson::padded_string const padded(bytes);
+        ddtool::Facts whole;
+        whole.keepModel = true;
+        ddtool::Findings const all = ddtool::checkDocument(padded, whole);
+        ddtool::Facts inPieces;
+        ddtool::Findings pieces;
+        bool const read = ddtool::checkInPieces(padded, pieces, inPieces, 2);
+        EXPECT_EQ(std::string_view(padded.data(), padded.size()), bytes);
+        EXPECT_EQ(read, clean);
+        if (read) {
+            pieces.finish(padded.data(), padded.size());
+            EXPECT_EQ(listed(pieces), listed(all));
+            EXPECT_EQ(keptIds(inPieces), keptIds(whole));
+        } else {
+            EXPECT_NE(listed(all).find("/designGraphs/1/x: a member that this object does not have"), std::string::npos)
+                << listed(all);
+        }
+        // And through checkDocument, which falls back to the whole reading.
+        ddtool::Facts facts;
+        EXPECT_EQ(listed(ddtool::checkDocument(padded, facts, 2)), listed(all));
+        EXPECT_EQ(std::string_view(padded.data(), padded.size()), bytes);
+    }
 }

@@ -644,7 +644,13 @@ private:
     {
         if (m_entryTypes.size() < 2)
             return;
+        // By a hash of the type first: types of one shape ("t1", "t2", ...)
+        // would otherwise be compared byte by byte at every step.
+        for (EntryType &entry : m_entryTypes)
+            entry.hash = hashOf(entry.type);
         std::sort(m_entryTypes.begin(), m_entryTypes.end(), [](EntryType const &a, EntryType const &b) {
+            if (a.hash != b.hash)
+                return a.hash < b.hash;
             return a.type != b.type ? a.type < b.type : a.offset < b.offset;
         });
         for (std::size_t i = 1; i < m_entryTypes.size(); ++i) {
@@ -688,7 +694,7 @@ private:
                 type = text(value);
                 if (type.data() == nullptr)
                     return;
-                m_entryTypes.push_back({type, offsetOf(typeAt), entryIndex});
+                m_entryTypes.push_back({type, offsetOf(typeAt), entryIndex, 0});
             } else if (i == 1) {
                 char const *const idsAt = value.current_location().value();
                 std::int64_t const count = array(value, "an array of ids", [&](od::value &item, std::uint64_t index) {
@@ -816,7 +822,17 @@ private:
         std::string_view type;
         std::uint32_t offset;
         std::uint32_t entry;
+        std::uint64_t hash;
     };
+    // FNV-1a: types that share a hash are told apart by their bytes, so a
+    // file that makes many share one costs a sort by bytes, no more.
+    static std::uint64_t hashOf(std::string_view text)
+    {
+        std::uint64_t hash = 0xcbf29ce484222325ull;
+        for (char c : text)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        return hash;
+    }
     std::vector<EntryType> m_entryTypes;
     std::vector<std::int32_t> m_entryIds;
     std::vector<Related> m_related;

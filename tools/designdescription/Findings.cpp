@@ -32,31 +32,6 @@ void Findings::tally(Severity severity, std::int64_t n)
     total = static_cast<std::size_t>(static_cast<std::int64_t>(total) + n);
 }
 
-bool Findings::wanted(Kind kind, std::uint64_t offset) const
-{
-    if (offset >= m_horizon)
-        return false;
-    PerKind const &k = m_kinds[static_cast<std::size_t>(kind)];
-    if (k.kept.size() < m_limit)
-        return true;
-    // Before the last kept, or before the first left out: it takes a place.
-    // At an equal offset it comes later by its sequence, so not before.
-    if (!k.kept.empty() && offset < m_findings[k.kept.front()].offset)
-        return true;
-    return !k.anyLeftOut || offset < k.firstLeftOut.offset;
-}
-
-void Findings::counted(Severity severity, Kind kind, std::uint64_t offset)
-{
-    if (offset >= m_horizon)
-        return;
-    PerKind &k = m_kinds[static_cast<std::size_t>(kind)];
-    k.severity = severity;
-    ++k.total;
-    ++k.leftOut;
-    tally(severity, 1);
-}
-
 void Findings::add(Severity severity, Kind kind, std::uint64_t offset, std::string pointer, std::string reason)
 {
     if (offset >= m_horizon)

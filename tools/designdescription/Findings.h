@@ -115,6 +115,32 @@ private:
     std::array<PerKind, static_cast<std::size_t>(Kind::count)> m_kinds;
 };
 
+// Inline: called for each finding, of which a file can hold millions.
+inline bool Findings::wanted(Kind kind, std::uint64_t offset) const
+{
+    if (offset >= m_horizon)
+        return false;
+    PerKind const &k = m_kinds[static_cast<std::size_t>(kind)];
+    if (k.kept.size() < m_limit)
+        return true;
+    // Before the last kept, or before the first left out: it takes a place.
+    // At an equal offset it comes later by its sequence, so not before.
+    if (!k.kept.empty() && offset < m_findings[k.kept.front()].offset)
+        return true;
+    return !k.anyLeftOut || offset < k.firstLeftOut.offset;
+}
+
+inline void Findings::counted(Severity severity, Kind kind, std::uint64_t offset)
+{
+    if (offset >= m_horizon)
+        return;
+    PerKind &k = m_kinds[static_cast<std::size_t>(kind)];
+    k.severity = severity;
+    ++k.total;
+    ++k.leftOut;
+    tally(severity, 1);
+}
+
 } // namespace ddtool
 
 #endif

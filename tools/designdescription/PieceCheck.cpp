@@ -413,6 +413,72 @@ bool judgeSplits(std::vector<Batch> &batches, std::vector<Chunk> &chunks)
     return c == chunks.size();
 }
 
+// A skeleton larger than this is read in place when it is the bulk of the
+// file.
+constexpr std::size_t inPlaceFrom = std::size_t{1} << 20;
+
+// The file's bytes with the cuts moved out, the skeleton's bytes closed up
+// in the file's own buffer, for as long as this lives; then as they were.
+// The buffer is the reader's own (InputFile.h) or a caller's padded string,
+// writable either way, and no other thread reads it meanwhile.
+class SkeletonInPlace {
+public:
+    SkeletonInPlace(simdjson::padded_string_view bytes, std::vector<Cut> const &cuts)
+        : m_data(const_cast<char *>(bytes.data()))
+        , m_size(bytes.length())
+        , m_capacity(bytes.capacity())
+        , m_cuts(cuts)
+    {
+        std::size_t saved = 0;
+        for (Cut const &cut : cuts)
+            saved += cut.end - cut.begin;
+        m_saved = padded(saved);
+        char *into = m_saved.data();
+        for (Cut const &cut : cuts) {
+            std::memcpy(into, m_data + cut.begin, cut.end - cut.begin);
+            into += cut.end - cut.begin;
+        }
+        std::size_t at = cuts.empty() ? m_size : cuts.front().begin;
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            std::size_t const from = cuts[i].end;
+            std::size_t const to = i + 1 < cuts.size() ? cuts[i + 1].begin : m_size;
+            std::memmove(m_data + at, m_data + from, to - from);
+            at += to - from;
+        }
+        m_length = at;
+        // The bytes past the skeleton, its padding, as no token.
+        std::memset(m_data + m_length, ' ', std::min(simdjson::SIMDJSON_PADDING, m_size - m_length));
+    }
+    ~SkeletonInPlace()
+    {
+        // Back to front, each stretch to its place, then the cuts between.
+        std::size_t at = m_length;
+        for (std::size_t i = m_cuts.size(); i-- > 0;) {
+            std::size_t const from = m_cuts[i].end;
+            std::size_t const to = i + 1 < m_cuts.size() ? m_cuts[i + 1].begin : m_size;
+            at -= to - from;
+            std::memmove(m_data + from, m_data + at, to - from);
+        }
+        char const *saved = m_saved.data();
+        for (Cut const &cut : m_cuts) {
+            std::memcpy(m_data + cut.begin, saved, cut.end - cut.begin);
+            saved += cut.end - cut.begin;
+        }
+    }
+    SkeletonInPlace(SkeletonInPlace const &) = delete;
+    SkeletonInPlace &operator=(SkeletonInPlace const &) = delete;
+
+    simdjson::padded_string_view view() const { return simdjson::padded_string_view(m_data, m_length, m_capacity); }
+
+private:
+    char *m_data;
+    std::size_t m_size;
+    std::size_t m_capacity;
+    std::vector<Cut> const &m_cuts;
+    simdjson::padded_string m_saved;
+    std::size_t m_length = 0;
+};
+
 } // namespace
 
 bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, unsigned jobs,
@@ -448,11 +514,19 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
 
     // The document without its design objects, read beside the batches;
     // the roots' offsets are the skeleton's until all is read.
+    std::size_t objectBytes = 0;
+    for (Cut const &cut : cuts)
+        objectBytes += cut.end - cut.begin;
+    std::size_t const skeletonBytes = text.size() - objectBytes;
     auto const readSkeleton = [&] {
         simdjson::padded_string buffer;
         ReadResult const read = readDocument(gathered(text, 0, text.size(), cuts, buffer, false), findings, facts);
         return clean(read, findings) && facts.objectIds.size() == 0;
     };
+    // Where the skeleton is the bulk of the file, a copy of it would double
+    // the memory: it is read after the batches instead, in the file's own
+    // buffer with the design objects moved out, and they are put back.
+    bool const skeletonInPlace = skeletonBytes > objectBytes && skeletonBytes > inPlaceFrom;
 
     // Each graph's design objects, in batches cut between two objects.
     std::vector<Batch> batches;
@@ -482,8 +556,17 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
         for (Batch const &batch : batches)
             counts->runs += batch.removed.size();
     }
-    if (!readPieces(text, readSkeleton, batches, chunks, jobs) || !judgeSplits(batches, chunks))
+    if (skeletonInPlace) {
+        if (!readPieces(
+                text, [] { return true; }, batches, chunks, jobs)
+            || !judgeSplits(batches, chunks))
+            return false;
+        SkeletonInPlace const skeleton(bytes, cuts);
+        if (!clean(readDocument(skeleton.view(), findings, facts), findings) || facts.objectIds.size() != 0)
+            return false;
+    } else if (!readPieces(text, readSkeleton, batches, chunks, jobs) || !judgeSplits(batches, chunks)) {
         return false;
+    }
     // The roots' offsets, from the skeleton's to the file's: past the
     // i-th cut's place in the skeleton, the bytes of the cuts up to it were
     // left out.

@@ -35,6 +35,9 @@ struct PieceCounts {
 // when every piece was read without an error, `findings` then holding the
 // notes of the whole; false when a piece did not fit or had anything to
 // say, and the document is to be read whole for findings in their places.
+// The bytes must be writable: a skeleton that is the bulk of the file is
+// read in their buffer, the design objects moved out meanwhile and put
+// back before this returns.
 bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, unsigned jobs,
                    PieceSizes const &sizes = PieceSizes(), PieceCounts *counts = nullptr);
 
