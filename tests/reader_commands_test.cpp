@@ -14,6 +14,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -323,6 +324,36 @@ TEST(ReaderCommands, OutputThatCannotBeWrittenIsExitStatus2)
         EXPECT_EQ(run.status, 2) << c.arguments << " " << c.output << ":\n" << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << c.arguments << " " << c.output << ":\n" << run.out;
     }
+
+    // A pipe whose reader has gone, with SIGPIPE ignored (as the child
+    // inherits it): EPIPE, said on standard error.
+    int out[2];
+    int err[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    ::close(out[0]);
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_IGN);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::close(err[0]);
+        ::execl(DESIGNDESCRIPTION_TEST_READER, DESIGNDESCRIPTION_TEST_READER, "show", good.c_str(),
+                static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(err[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << ": " << said;
+    EXPECT_EQ(said, "designdescription: write error: Broken pipe\n");
 }
 
 // Findings that the reader once gave as others: a byte-order mark, a line
