@@ -134,6 +134,10 @@ TEST(ReaderHostile, ShapesOfTheSquareAndWithoutBoundStayLinearAndSmall)
         entries += std::string(i > 0 ? "," : "") + R"({"type":"type-)" + std::to_string(i) + R"(","ids":[1]})";
     save(dir / "types.json", document(1, [&](int) { return object(1, entries); }));
     save(dir / "empties.json", document(1000000, [](int) { return std::string("{}"); }));
+    // 80 MB outside the design objects, which a copy of the skeleton doubled.
+    std::string bulk = document(2, [](int i) { return object(i + 1); });
+    bulk.insert(bulk.find(R"("creatingService":"s)") + 19, std::size_t{80000000}, 's');
+    save(dir / "bulk.json", bulk);
     struct Case {
         char const *what;
         std::string command;
@@ -168,6 +172,12 @@ TEST(ReaderHostile, ShapesOfTheSquareAndWithoutBoundStayLinearAndSmall)
          {"\"errors\":9000000", "and 8999900 more"},
          10,
          200},
+        {"80 MB outside the design objects (twice the file before)",
+         "\"$R\" check " + quoted + "bulk.json'",
+         0,
+         {"0 errors, 0 notes"},
+         10,
+         125},
         {"a limit of its own",
          "\"$R\" check --max-findings=3 " + quoted + "empties.json'",
          1,
