@@ -10,6 +10,7 @@
 #include "document/Escape.h"
 #include "document/GraphFragment.h"
 #include "document/GrowingText.h"
+#include "document/NodeLayout.h"
 #include "document/Nodes.h"
 #include "document/ObjectFragment.h"
 #include "document/Printer.h"
@@ -390,7 +391,8 @@ TEST(CJsonContract, ReadsTheTypeFromTheLowByteOnly)
     ASSERT_NE(raw, nullptr);
     std::string const large(doc::Room::largestShared + 1, 'L');
     ASSERT_TRUE(doc::nodes::setText(room, text, large.c_str()));
-    EXPECT_NE(text->type & ~0x3FF, 0) << "a large text has a chunk of its own, and says so";
+    EXPECT_TRUE(doc::layout::ownsText(text)) << "a large text has a chunk of its own, and says so";
+    EXPECT_NE(text->type & ~0x3FF, 0);
     EXPECT_TRUE(cJSON_IsString(text));
     EXPECT_TRUE(cJSON_IsRaw(raw));
     EXPECT_EQ(printedByCJson(text), "\"" + large + "\"");

@@ -1,9 +1,8 @@
 #include "GrowingText.h"
 
 #include "Escape.h"
+#include "NodeLayout.h"
 #include "TextStorage.h"
-
-#include <cjson/cJSON.h>
 
 #include <charconv>
 #include <cstring>
@@ -15,24 +14,19 @@ namespace {
 char const emptyObjectText[] = "{}";
 char const emptyArrayText[] = "[]";
 
-std::size_t lengthOf(Node const *node)
-{
-    return static_cast<std::size_t>(node->valuedouble);
-}
-
 // Makes room for `added` bytes before the closing brace or bracket and
 // returns where they go; the closing byte and the NUL already stand after
 // them.
 char *insertAtEnd(Room &room, Node *node, std::size_t added) noexcept
 {
-    std::size_t const length = lengthOf(node);
+    std::size_t const length = layout::length(node);
     std::size_t const grown = length + added;
     char *const text = document::text::reserve(room, node, grown + 1, length, true);
     if (text == nullptr)
         return nullptr;
     text[grown - 1] = text[length - 1];
     text[grown] = '\0';
-    node->valuedouble = static_cast<double>(grown);
+    layout::setLength(node, grown);
     return text + length - 1;
 }
 
@@ -122,7 +116,7 @@ Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept
 
 bool addPair(Room &room, Node *object, char const *key, char const *value) noexcept
 {
-    bool const empty = lengthOf(object) == 2;
+    bool const empty = layout::length(object) == 2;
     Pair const pair(key, value);
     char *out = insertAtEnd(room, object, (empty ? 0 : 1) + pair.size());
     if (out == nullptr)
@@ -135,7 +129,7 @@ bool addPair(Room &room, Node *object, char const *key, char const *value) noexc
 
 bool addId(Room &room, Node *array, std::int32_t id) noexcept
 {
-    bool const empty = lengthOf(array) == 2;
+    bool const empty = layout::length(array) == 2;
     char digits[12];
     std::size_t const length = static_cast<std::size_t>(writeId(digits, id) - digits);
     char *out = insertAtEnd(room, array, (empty ? 0 : 1) + length);

@@ -1,23 +1,14 @@
 #include "Nodes.h"
 
-#include "NodeFlags.h"
+#include "NodeLayout.h"
 #include "TextStorage.h"
 
 #include <cjson/cJSON.h>
 
 #include <charconv>
 #include <cstring>
-#include <new>
-
-// The nodes rely on cJSON 1.7's node record and type bits, checked against
-// the linked release by the tests.
-#if CJSON_VERSION_MAJOR != 1 || CJSON_VERSION_MINOR != 7 || CJSON_VERSION_PATCH < 15
-#  error "cJSON 1.7.15 or a later 1.7 release is required"
-#endif
 
 namespace velmarin::quillmesh::designdescription::document::nodes {
-
-static_assert(sizeof(Node) % 8 == 0, "texts after the nodes of a block stay aligned");
 
 std::size_t roomFor(std::size_t count, std::size_t textRoom) noexcept
 {
@@ -37,9 +28,7 @@ Node *Block::node(int type) noexcept
 {
     if (m_node == nullptr)
         return nullptr;
-    Node *const node = new (m_node++) Node{};
-    node->type = type;
-    return node;
+    return layout::make(m_node++, type);
 }
 
 char *Block::takeText(std::size_t size) noexcept
@@ -66,13 +55,9 @@ Node *Block::null() noexcept
 
 Node *Block::withText(int type, char *text, std::size_t capacity, std::size_t length) noexcept
 {
-    // cJSON_IsReference: no node owns its text; the room does.
-    Node *const made = node(type | cJSON_IsReference | flag::knownLength);
-    if (made != nullptr) {
-        made->valuestring = text;
-        made->valueint = static_cast<int>(capacity);
-        made->valuedouble = static_cast<double>(length);
-    }
+    Node *const made = node(type);
+    if (made != nullptr)
+        layout::setText(made, text, capacity, length);
     return made;
 }
 
@@ -122,21 +107,21 @@ bool setText(Room &room, Node *string, char const *text) noexcept
     if (copy == nullptr)
         return false;
     std::memcpy(copy, text, size);
-    string->valuedouble = static_cast<double>(size - 1);
+    layout::setLength(string, size - 1);
     return true;
 }
 
 char const *textOf(Node const *string) noexcept
 {
-    return string->valuestring;
+    return layout::text(string);
 }
 
 void setInteger(Node *number, std::int64_t value) noexcept
 {
-    char *const text = number->valuestring;
+    char *const text = layout::text(number);
     char *const end = std::to_chars(text, text + integerRoom - 1, value).ptr;
     *end = '\0';
-    number->valuedouble = static_cast<double>(end - text);
+    layout::setLength(number, static_cast<std::size_t>(end - text));
 }
 
 } // namespace velmarin::quillmesh::designdescription::document::nodes

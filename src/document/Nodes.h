@@ -3,10 +3,8 @@
 
 #include "DocumentNames.h"
 #include "Node.h"
-#include "NodeFlags.h"
+#include "NodeLayout.h"
 #include "Room.h"
-
-#include <cjson/cJSON.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +14,8 @@
 // printing functions take as theirs; none of them may be freed by cJSON,
 // since they live in a room, and the library never hands one to
 // cJSON_Delete or to a cJSON function that frees or relinks nodes. Every
-// string and raw node made here knows its length (flag::knownLength), so
-// that printing need not measure it.
+// string and raw node made here knows its length (NodeLayout.h), so that
+// printing need not measure it.
 //
 // The making functions give null when the room is out of memory; the
 // linking functions allocate nothing and cannot fail.
@@ -82,30 +80,14 @@ private:
     char *m_text = nullptr;
 };
 
-// Appends `value` to `array`, in constant time.
-inline void append(Node *array, Node *value) noexcept
-{
-    // cJSON's list: the first child's prev is the last child, and the last
-    // child's next is null.
-    Node *const first = array->child;
-    if (first == nullptr) {
-        array->child = value;
-        value->prev = value;
-        return;
-    }
-    Node *const last = first->prev;
-    last->next = value;
-    value->prev = last;
-    first->prev = value;
-}
+// Appends `value` to an array, in constant time.
+using layout::append;
 
 // Appends `value` to `object` under a fixed name.
 inline void addMember(Node *object, FixedName const &name, Node *value) noexcept
 {
-    // cJSON_StringIsConst: the name is not the node's to free.
-    value->string = const_cast<char *>(name.text);
-    value->type |= cJSON_StringIsConst | flag::fixedName;
-    append(object, value);
+    layout::setFixedName(value, name);
+    layout::append(object, value);
 }
 
 // Makes the string node hold a copy of `text`, in place. False, and the

@@ -2,7 +2,7 @@
 
 #include "DocumentNames.h"
 #include "Escape.h"
-#include "NodeFlags.h"
+#include "NodeLayout.h"
 
 #include <cjson/cJSON.h>
 
@@ -85,9 +85,9 @@ public:
     // A member's name and the colon after it.
     void name(Node const *member)
     {
-        char const *const text = member->string;
-        if ((member->type & flag::fixedName) != 0) {
-            std::size_t const length = reinterpret_cast<unsigned char const *>(text)[-1];
+        char const *const text = layout::name(member);
+        if (layout::hasFixedName(member)) {
+            std::size_t const length = layout::fixedNameLength(member);
             char *out = room(FixedName::copied + 3);
             *out++ = '"';
             std::memcpy(out, text, FixedName::copied);
@@ -125,14 +125,14 @@ private:
 // The length of a string or raw node's text.
 std::size_t lengthOf(Node const *node)
 {
-    if ((node->type & flag::knownLength) != 0)
-        return static_cast<std::size_t>(node->valuedouble);
-    return std::strlen(node->valuestring);
+    if (layout::knowsLength(node))
+        return layout::length(node);
+    return std::strlen(layout::text(node));
 }
 
 void printValue(Output &out, Node const *node)
 {
-    switch (node->type & 0xFF) {
+    switch (layout::kind(node)) {
     case cJSON_NULL:
         out.put("null", 4);
         return;
@@ -146,37 +146,41 @@ void printValue(Output &out, Node const *node)
         out.number(node);
         return;
     case cJSON_Raw:
-        if (node->valuestring == nullptr) {
+        if (layout::text(node) == nullptr) {
             out.fail();
             return;
         }
-        out.put(node->valuestring, lengthOf(node));
+        out.put(layout::text(node), lengthOf(node));
         return;
     case cJSON_String:
-        if (node->valuestring == nullptr)
+        if (layout::text(node) == nullptr)
             out.string("", 0);
         else
-            out.string(node->valuestring, lengthOf(node));
+            out.string(layout::text(node), lengthOf(node));
         return;
-    case cJSON_Array:
+    case cJSON_Array: {
         out.put('[');
-        for (Node const *element = node->child; element != nullptr && out.good(); element = element->next) {
-            if (element != node->child)
+        Node const *const first = layout::firstChild(node);
+        for (Node const *element = first; element != nullptr && out.good(); element = layout::next(element)) {
+            if (element != first)
                 out.put(',');
             printValue(out, element);
         }
         out.put(']');
         return;
-    case cJSON_Object:
+    }
+    case cJSON_Object: {
         out.put('{');
-        for (Node const *member = node->child; member != nullptr && out.good(); member = member->next) {
-            if (member != node->child)
+        Node const *const first = layout::firstChild(node);
+        for (Node const *member = first; member != nullptr && out.good(); member = layout::next(member)) {
+            if (member != first)
                 out.put(',');
             out.name(member);
             printValue(out, member);
         }
         out.put('}');
         return;
+    }
     default:
         out.fail();
     }

@@ -1,6 +1,6 @@
 #include "TextStorage.h"
 
-#include <cjson/cJSON.h>
+#include "NodeLayout.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,21 +10,22 @@ namespace velmarin::quillmesh::designdescription::document::text {
 
 std::size_t capacity(Node const *node) noexcept
 {
-    if ((node->type & flag::ownText) != 0)
-        return Room::ownSize(node->valuestring);
-    return static_cast<std::size_t>(node->valueint);
+    if (layout::ownsText(node))
+        return Room::ownSize(layout::text(node));
+    return layout::roomCapacity(node);
 }
 
 char *reserve(Room &room, Node *node, std::size_t size, std::size_t keep, bool growing) noexcept
 {
-    bool const own = (node->type & flag::ownText) != 0;
+    bool const own = layout::ownsText(node);
+    char *const old = layout::text(node);
     std::size_t const had = capacity(node);
     // A large text that shrinks a lot moves, so that its chunk is given back.
     if (size <= had && (!own || growing || size >= had / 2))
-        return node->valuestring;
-    if (!own && had != 0 && room.extend(node->valuestring, had, size)) {
-        node->valueint = static_cast<int>(size);
-        return node->valuestring;
+        return old;
+    if (!own && had != 0 && room.extend(old, had, size)) {
+        layout::placeTextInRoom(node, old, size);
+        return old;
     }
     std::size_t const wanted = growing ? std::max(size, 2 * had) : size;
     bool const large = wanted > Room::largestShared;
@@ -32,17 +33,14 @@ char *reserve(Room &room, Node *node, std::size_t size, std::size_t keep, bool g
     if (text == nullptr)
         return nullptr;
     if (keep != 0)
-        std::memcpy(text, node->valuestring, keep);
+        std::memcpy(text, old, keep);
     if (own)
-        Room::giveBack(node->valuestring);
-    node->valuestring = text;
+        Room::giveBack(old);
     if (large) {
-        node->type |= flag::ownText;
-        node->valueint = 0;
+        layout::placeTextInOwnChunk(node, text);
     } else {
-        node->type &= ~flag::ownText;
         static_assert(Room::largestShared <= INT_MAX);
-        node->valueint = static_cast<int>(wanted);
+        layout::placeTextInRoom(node, text, wanted);
     }
     return text;
 }

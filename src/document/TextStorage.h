@@ -2,7 +2,6 @@
 #define DESIGNDESCRIPTION_SRC_DOCUMENT_TEXTSTORAGE_H
 
 #include "Node.h"
-#include "NodeFlags.h"
 #include "Room.h"
 
 #include <cstddef>
@@ -10,10 +9,9 @@
 // Where the text of a string or raw node lives, and how it is given more
 // room. A text is one of three:
 // - static: a default that outlives every tree; never written, capacity 0;
-// - in the room: its capacity is kept in the node's integer field, which
-//   neither a string nor a raw node prints;
-// - in a chunk of its own (flag::ownText): large texts, given back to the
-//   room when they are replaced.
+// - in the room: its capacity is kept in the node (NodeLayout.h);
+// - in a chunk of its own: large texts, given back to the room when they
+//   are replaced.
 // So a member that is set again and again takes no more memory than its
 // largest text, give or take a small constant.
 

@@ -1,0 +1,175 @@
+#ifndef DESIGNDESCRIPTION_SRC_DOCUMENT_NODELAYOUT_H
+#define DESIGNDESCRIPTION_SRC_DOCUMENT_NODELAYOUT_H
+
+#include "DocumentNames.h"
+#include "Node.h"
+
+#include <cjson/cJSON.h>
+
+#include <cstddef>
+#include <new>
+
+// How the layer keeps its nodes in cJSON's node record, and the only code
+// that reads or writes the record's fields. Besides what cJSON means by
+// them (the kind in the low byte of the type, the text of a string or raw
+// node, the name, the links of a list), the layer puts to use what cJSON
+// neither prints nor reads for a string or raw node:
+// - the number field holds the text's length, without its NUL;
+// - the integer field holds the text's capacity in the room;
+// - bits of the type above those cJSON reads (it keeps the kind in the low
+//   byte and two flags above it, and leaves other bits as they are) mark
+//   what the layer knows of a node;
+// - a fixed name (DocumentNames.h) has its length in the byte before it.
+// Checking the layer against a new cJSON release, or changing how it keeps
+// a node, starts and ends here; the tests check the rest against the
+// linked release.
+
+#if CJSON_VERSION_MAJOR != 1 || CJSON_VERSION_MINOR != 7 || CJSON_VERSION_PATCH < 15
+#  error "cJSON 1.7.15 or a later 1.7 release is required"
+#endif
+
+namespace velmarin::quillmesh::designdescription::document::layout {
+
+static_assert(sizeof(Node) % 8 == 0, "texts after the nodes of a block stay aligned");
+
+namespace flag {
+// The text has a chunk of its own (TextStorage.h).
+inline constexpr int ownText = 1 << 12;
+// The name is a FixedName.
+inline constexpr int fixedName = 1 << 13;
+// The length of the text is kept in the number field.
+inline constexpr int knownLength = 1 << 14;
+} // namespace flag
+
+// A node of `kind` (cJSON_Object, cJSON_String, ...) in `memory`, with no
+// value, name or links.
+inline Node *make(void *memory, int kind) noexcept
+{
+    Node *const node = new (memory) Node{};
+    node->type = kind;
+    return node;
+}
+
+// What cJSON takes the node for: cJSON_Object, cJSON_String, ...
+inline int kind(Node const *node) noexcept
+{
+    return node->type & 0xFF;
+}
+
+// Lists, linked as cJSON links them: the first child's prev is the last
+// child, and the last child's next is null.
+inline Node *firstChild(Node const *node) noexcept
+{
+    return node->child;
+}
+
+inline Node *next(Node const *node) noexcept
+{
+    return node->next;
+}
+
+// Appends `value` to an array or object, in constant time.
+inline void append(Node *list, Node *value) noexcept
+{
+    Node *const first = list->child;
+    if (first == nullptr) {
+        list->child = value;
+        value->prev = value;
+        return;
+    }
+    Node *const last = first->prev;
+    last->next = value;
+    value->prev = last;
+    first->prev = value;
+}
+
+// Names of object members.
+inline char const *name(Node const *member) noexcept
+{
+    return member->string;
+}
+
+inline void setFixedName(Node *member, FixedName const &name) noexcept
+{
+    // cJSON_StringIsConst: the name is not the node's to free.
+    member->string = const_cast<char *>(name.text);
+    member->type |= cJSON_StringIsConst | flag::fixedName;
+}
+
+inline bool hasFixedName(Node const *member) noexcept
+{
+    return (member->type & flag::fixedName) != 0;
+}
+
+// The length of a fixed name, from the byte before its text.
+inline std::size_t fixedNameLength(Node const *member) noexcept
+{
+    return reinterpret_cast<unsigned char const *>(member->string)[-1];
+}
+
+// The text of a string or raw node; null in a node cJSON made without one.
+inline char *text(Node const *node) noexcept
+{
+    return node->valuestring;
+}
+
+// Makes a node from make() a string or raw node of the layer's, referring to
+// `text`, which has `capacity` bytes in the room (0 for a static text) and
+// `length` bytes before its NUL. cJSON_IsReference: no node owns its text;
+// the room does.
+inline void setText(Node *node, char *text, std::size_t capacity, std::size_t length) noexcept
+{
+    node->type |= cJSON_IsReference | flag::knownLength;
+    node->valuestring = text;
+    node->valueint = static_cast<int>(capacity);
+    node->valuedouble = static_cast<double>(length);
+}
+
+// Whether the text's length is kept; every text the layer makes has it.
+inline bool knowsLength(Node const *node) noexcept
+{
+    return (node->type & flag::knownLength) != 0;
+}
+
+inline std::size_t length(Node const *node) noexcept
+{
+    return static_cast<std::size_t>(node->valuedouble);
+}
+
+inline void setLength(Node *node, std::size_t length) noexcept
+{
+    node->valuedouble = static_cast<double>(length);
+}
+
+// Whether the text has a chunk of its own; else it is in the room, or
+// static.
+inline bool ownsText(Node const *node) noexcept
+{
+    return (node->type & flag::ownText) != 0;
+}
+
+// The capacity of a text in the room; 0 for a static one.
+inline std::size_t roomCapacity(Node const *node) noexcept
+{
+    return static_cast<std::size_t>(node->valueint);
+}
+
+// Where the text is now: in `capacity` bytes of the room (grown in place,
+// or moved), or in a chunk of its own, which knows its size.
+inline void placeTextInRoom(Node *node, char *text, std::size_t capacity) noexcept
+{
+    node->valuestring = text;
+    node->type &= ~flag::ownText;
+    node->valueint = static_cast<int>(capacity);
+}
+
+inline void placeTextInOwnChunk(Node *node, char *text) noexcept
+{
+    node->valuestring = text;
+    node->type |= flag::ownText;
+    node->valueint = 0;
+}
+
+} // namespace velmarin::quillmesh::designdescription::document::layout
+
+#endif
