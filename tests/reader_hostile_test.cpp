@@ -204,8 +204,8 @@ TEST(ReaderHostile, ShapesOfTheSquareAndWithoutBoundStayLinearAndSmall)
 
 // Only regular files and standard input are read: the open of a FIFO, a
 // socket or a device never waits, and each is refused at once; a file of
-// /proc, whose size says nothing, is read to its end; memory that runs out
-// is said, never an abort.
+// /proc or /sys, whose size says nothing, is read to its end; memory that
+// runs out is said, never an abort.
 TEST(ReaderHostile, FilesThatAreNoRegularFilesAreRefusedAtOnce)
 {
     TempDir dir;
@@ -230,6 +230,8 @@ TEST(ReaderHostile, FilesThatAreNoRegularFilesAreRefusedAtOnce)
         {"endless zeros on standard input", "exec \"$R\" check - </dev/zero", 2, "a device, not a regular file", 5, 50},
         {"a file of /proc, which says it is empty", "exec \"$R\" check /proc/self/status", 1,
          "/proc/self/status:1:1: error", 5, 50},
+        {"a file of /sys, which says it has a page of bytes", "exec \"$R\" check /sys/devices/system/cpu/online", 1,
+         "/sys/devices/system/cpu/online:1:1: error", 5, 50},
         {"a pipe given on purpose", "cat '" + (dir / "large.json").string() + "' | \"$R\" check -", 0,
          "-: 0 errors, 0 notes", 10, 600},
     };

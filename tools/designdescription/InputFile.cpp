@@ -80,6 +80,7 @@ bool Input::readRegular(int fd, std::uint64_t size, unsigned jobs, std::string &
     }
     std::size_t const parts = (static_cast<std::size_t>(size) + part - 1) / part;
     std::atomic<bool> shorter{false};
+    std::atomic<std::size_t> firstPart{0}; // the bytes of the first part
     std::atomic<int> failure{0};
     forEachItem(threadsFor(jobs, static_cast<std::size_t>(size), 4 * part), parts, [&](std::size_t, std::size_t i) {
         std::size_t const from = i * part;
@@ -89,6 +90,8 @@ bool Input::readRegular(int fd, std::uint64_t size, unsigned jobs, std::string &
             failure.store(errno);
         else if (static_cast<std::size_t>(got) < length)
             shorter.store(true);
+        if (i == 0 && got >= 0)
+            firstPart.store(static_cast<std::size_t>(got));
         return got == static_cast<ssize_t>(length);
     });
     if (failure.load() != 0) {
@@ -96,8 +99,14 @@ bool Input::readRegular(int fd, std::uint64_t size, unsigned jobs, std::string &
         return false;
     }
     if (shorter.load()) {
-        problem = cutShortProblem;
-        return false;
+        // A file of /sys says it has a page of bytes and has fewer: its
+        // size stays as it was, where a file cut short says its new one.
+        struct stat now {};
+        if (parts != 1 || ::fstat(fd, &now) != 0 || static_cast<std::uint64_t>(now.st_size) != size) {
+            problem = cutShortProblem;
+            return false;
+        }
+        size = firstPart.load();
     }
     m_size = static_cast<std::size_t>(size);
     if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) {
@@ -166,8 +175,15 @@ bool Input::read(std::string const &path, std::string &problem, unsigned jobs)
         ok = false;
     } else if (standardInput
                && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || ::isatty(fd) == 1)) {
-        // Given on purpose, and read from where it stands to its end.
-        ok = readToEnd(fd, problem);
+        // Given on purpose, and read from where it stands to its end; a
+        // regular file into a buffer of its size.
+        auto const size = static_cast<std::uint64_t>(S_ISREG(st.st_mode) ? st.st_size : 0);
+        if (!reserve(static_cast<std::size_t>(std::min(size, maxFileSize)))) {
+            problem = std::strerror(ENOMEM);
+            ok = false;
+        } else {
+            ok = readToEnd(fd, problem);
+        }
     } else if (S_ISREG(st.st_mode)) {
         int const flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {

@@ -13,7 +13,9 @@ namespace ddtool {
 inline constexpr std::uint64_t maxFileSize = 0xFFFFFFFFull - simdjson::SIMDJSON_PADDING;
 
 // What a file is called that had fewer bytes when it was read than when it
-// was opened: another program cut it short meanwhile.
+// was opened: another program cut it short meanwhile, and what was read is
+// no document of anyone's (exit status 2). A file that is simply short on
+// disk, a document whose end is missing, is read whole and is a finding.
 inline constexpr char cutShortProblem[] = "the file was cut short while it was read";
 
 // A file's bytes, read into memory of the reader's own, with the padding
