@@ -50,6 +50,8 @@ constexpr int maxWrites = 12;
 // Texts worth meeting more often than random bytes would give them:
 // reference types a byte or a letter case away from "x-ref", NULs, every
 // escape, the document's own member names, valid and broken UTF-8.
+// The escapes are spelt as escapes, to be read as the bytes they stand for.
+// NOLINTBEGIN(modernize-raw-string-literal)
 constexpr std::string_view notableTexts[] = {
     ""sv,
     "x-ref"sv,
@@ -94,6 +96,7 @@ constexpr std::string_view notableTexts[] = {
     "\\u0000"sv,
     "{\"a\":[1]}"sv,
 };
+// NOLINTEND(modernize-raw-string-literal)
 constexpr std::size_t notableCount = sizeof notableTexts / sizeof notableTexts[0];
 
 constexpr std::uint32_t notableVersions[] = {
