@@ -519,3 +519,51 @@ TEST(ReaderCheck, ASkeletonThatIsTheBulkIsReadInPlaceAndPutBack)
         EXPECT_EQ(std::string_view(padded.data(), padded.size()), bytes);
     }
 }
+
+// Past the limit of a kind the first of the file's order are listed, the
+// last listed says how many more there are, and the counts are those of a
+// reading without a limit: also where the bytes stop being JSON after some
+// of those left out, which are then dropped by reading again.
+TEST(ReaderCheck, FindingsPastTheLimitOfAKindAreCountedAndTheFirstListed)
+{
+    std::string const frame = maskDates(sampleDocument());
+    std::size_t const at = frame.find(R"("designObjects":[)") + 17;
+    std::string empties;
+    for (int i = 0; i < 300; ++i)
+        empties += "{},";
+    struct Case {
+        char const *what;
+        std::string bytes;
+    };
+    Case const cases[] = {
+        {"JSON throughout", std::string(frame).insert(at, empties)},
+        // simdjson reads past the leading zero, the byte-by-byte reading
+        // does not.
+        {"not JSON in the middle", std::string(frame).insert(at, empties + R"({"about":01},)" + empties)},
+    };
+    for (Case const &c : cases) {
+        simdjson::padded_string const padded(c.bytes);
+        ddtool::Facts facts;
+        ddtool::Findings const all = ddtool::checkDocument(padded, facts, 1, 0);
+        for (std::size_t limit : {1u, 7u, 100u}) {
+            ddtool::Facts limitedFacts;
+            ddtool::Findings const limited = ddtool::checkDocument(padded, limitedFacts, 1, limit);
+            EXPECT_EQ(limited.errors(), all.errors()) << c.what << ", " << limit;
+            EXPECT_EQ(limited.notes(), all.notes()) << c.what << ", " << limit;
+            std::vector<ddtool::Finding> missing, allMissing;
+            for (ddtool::Finding const &f : limited.all())
+                if (f.kind == ddtool::Kind::memberMissing)
+                    missing.push_back(f);
+            for (ddtool::Finding const &f : all.all())
+                if (f.kind == ddtool::Kind::memberMissing)
+                    allMissing.push_back(f);
+            ASSERT_EQ(missing.size(), limit) << c.what;
+            for (std::size_t i = 0; i < limit; ++i)
+                EXPECT_EQ(missing[i].offset, allMissing[i].offset) << c.what << ", " << limit;
+            EXPECT_EQ(missing.back().more, allMissing.size() - limit) << c.what << ", " << limit;
+            EXPECT_NE(missing.back().reason.find("; and " + std::to_string(allMissing.size() - limit) + " more"),
+                      std::string::npos)
+                << missing.back().reason;
+        }
+    }
+}
