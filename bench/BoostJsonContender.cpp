@@ -27,22 +27,22 @@ std::size_t boostJsonDocument(Workload const &w, std::string *out)
     json::value rootValue(json::object_kind, &resource);
     json::object &root = rootValue.get_object();
     root.reserve(3);
-    root.emplace("name", documentName);
-    root.emplace("version", documentVersion);
-    json::object &description = root.emplace("designDescription", json::object_kind).first->value().get_object();
+    root.emplace(names::name, documentName);
+    root.emplace(names::version, documentVersion);
+    json::object &description = root.emplace(names::designDescription, json::object_kind).first->value().get_object();
     description.reserve(4);
-    description.emplace("id", descriptionId);
-    description.emplace("name", descriptionName);
-    description.emplace("currentVersion", currentVersion);
-    json::array &graphs = description.emplace("designGraphs", json::array_kind).first->value().get_array();
+    description.emplace(names::id, descriptionId);
+    description.emplace(names::name, descriptionName);
+    description.emplace(names::currentVersion, currentVersion);
+    json::array &graphs = description.emplace(names::designGraphs, json::array_kind).first->value().get_array();
 
     json::object &graph = graphs.emplace_back(json::object_kind).get_object();
     graph.reserve(5);
-    graph.emplace("creationDate", w.creationDate);
-    graph.emplace("creatingService", creatingService);
-    json::array &roots = graph.emplace("rootIds", json::array_kind).first->value().get_array();
-    graph.emplace("designObjectRefs", json::array_kind);
-    json::array &objects = graph.emplace("designObjects", json::array_kind).first->value().get_array();
+    graph.emplace(names::creationDate, w.creationDate);
+    graph.emplace(names::creatingService, creatingService);
+    json::array &roots = graph.emplace(names::rootIds, json::array_kind).first->value().get_array();
+    graph.emplace(names::designObjectRefs, json::array_kind);
+    json::array &objects = graph.emplace(names::designObjects, json::array_kind).first->value().get_array();
 
     std::size_t const count = w.count();
     objects.reserve(count);
@@ -51,34 +51,35 @@ std::size_t boostJsonDocument(Workload const &w, std::string *out)
             roots.emplace_back(w.id(i));
         json::object &object = objects.emplace_back(json::object_kind).get_object();
         object.reserve(9);
-        object.emplace("id", w.id(i));
-        object.emplace("version", w.version(i));
-        object.emplace("about", "");
-        object.emplace("relativePath", w.relativePath(i));
-        object.emplace("displayName", w.displayName(i));
-        object.emplace("contentType", w.contentType(i));
-        object.emplace("shareInfo", nullptr);
-        json::array &references = object.emplace("references", json::array_kind).first->value().get_array();
+        object.emplace(names::id, w.id(i));
+        object.emplace(names::version, w.version(i));
+        object.emplace(names::about, "");
+        object.emplace(names::relativePath, w.relativePath(i));
+        object.emplace(names::displayName, w.displayName(i));
+        object.emplace(names::contentType, w.contentType(i));
+        object.emplace(names::shareInfo, nullptr);
+        json::array &references = object.emplace(names::references, json::array_kind).first->value().get_array();
         if (std::size_t const refs = w.referenceCount(i); refs > 0) {
             json::object &entry = references.emplace_back(json::object_kind).get_object();
             entry.reserve(3);
-            entry.emplace("type", referenceType);
-            json::array &ids = entry.emplace("ids", json::array_kind).first->value().get_array();
+            entry.emplace(names::type, referenceType);
+            json::array &ids = entry.emplace(names::ids, json::array_kind).first->value().get_array();
             ids.reserve(refs);
             for (std::size_t r = 0; r < refs; ++r)
                 ids.emplace_back(w.id(w.referenceTarget(i, r)));
-            json::array &relationships = entry.emplace("relationships", json::array_kind).first->value().get_array();
+            json::array &relationships =
+                entry.emplace(names::relationships, json::array_kind).first->value().get_array();
             relationships.reserve(refs);
             for (std::size_t r = 0; r < refs; ++r) {
                 json::object &relationship = relationships.emplace_back(json::object_kind).get_object();
                 relationship.reserve(2);
-                relationship.emplace("id", w.id(w.referenceTarget(i, r)));
+                relationship.emplace(names::id, w.id(w.referenceTarget(i, r)));
                 json::object &metadata =
-                    relationship.emplace("metadata", json::object_kind).first->value().get_object();
+                    relationship.emplace(names::metadata, json::object_kind).first->value().get_object();
                 metadata.emplace(w.relationshipKey(), w.relationshipValue(i, r));
             }
         }
-        json::object &metadata = object.emplace("metadata", json::object_kind).first->value().get_object();
+        json::object &metadata = object.emplace(names::metadata, json::object_kind).first->value().get_object();
         std::size_t const pairs = w.metadataCount();
         metadata.reserve(pairs);
         for (std::size_t k = 0; k < pairs; ++k)

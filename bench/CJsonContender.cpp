@@ -11,24 +11,24 @@ namespace bench {
 std::size_t cjsonDocument(Workload const &w, std::string *out)
 {
     cJSON *const root = cJSON_CreateObject();
-    cJSON_AddStringToObject(root, "name", documentName);
-    cJSON_AddStringToObject(root, "version", documentVersion);
+    cJSON_AddStringToObject(root, names::name, documentName);
+    cJSON_AddStringToObject(root, names::version, documentVersion);
     cJSON *const description = cJSON_CreateObject();
-    cJSON_AddStringToObject(description, "id", descriptionId);
-    cJSON_AddStringToObject(description, "name", descriptionName);
-    cJSON_AddStringToObject(description, "currentVersion", currentVersion);
+    cJSON_AddStringToObject(description, names::id, descriptionId);
+    cJSON_AddStringToObject(description, names::name, descriptionName);
+    cJSON_AddStringToObject(description, names::currentVersion, currentVersion);
     cJSON *const graphs = cJSON_CreateArray();
-    cJSON_AddItemToObject(description, "designGraphs", graphs);
-    cJSON_AddItemToObject(root, "designDescription", description);
+    cJSON_AddItemToObject(description, names::designGraphs, graphs);
+    cJSON_AddItemToObject(root, names::designDescription, description);
 
     cJSON *const graph = cJSON_CreateObject();
-    cJSON_AddStringToObject(graph, "creationDate", w.creationDate.c_str());
-    cJSON_AddStringToObject(graph, "creatingService", creatingService);
+    cJSON_AddStringToObject(graph, names::creationDate, w.creationDate.c_str());
+    cJSON_AddStringToObject(graph, names::creatingService, creatingService);
     cJSON *const roots = cJSON_CreateArray();
-    cJSON_AddItemToObject(graph, "rootIds", roots);
-    cJSON_AddItemToObject(graph, "designObjectRefs", cJSON_CreateArray());
+    cJSON_AddItemToObject(graph, names::rootIds, roots);
+    cJSON_AddItemToObject(graph, names::designObjectRefs, cJSON_CreateArray());
     cJSON *const objects = cJSON_CreateArray();
-    cJSON_AddItemToObject(graph, "designObjects", objects);
+    cJSON_AddItemToObject(graph, names::designObjects, objects);
     cJSON_AddItemToArray(graphs, graph);
 
     std::size_t const count = w.count();
@@ -36,38 +36,38 @@ std::size_t cjsonDocument(Workload const &w, std::string *out)
         if (w.isRoot(i))
             cJSON_AddItemToArray(roots, cJSON_CreateNumber(w.id(i)));
         cJSON *const object = cJSON_CreateObject();
-        cJSON_AddNumberToObject(object, "id", w.id(i));
-        cJSON_AddNumberToObject(object, "version", w.version(i));
-        cJSON_AddStringToObject(object, "about", "");
-        cJSON_AddStringToObject(object, "relativePath", w.relativePath(i));
-        cJSON_AddStringToObject(object, "displayName", w.displayName(i));
-        cJSON_AddStringToObject(object, "contentType", w.contentType(i));
-        cJSON_AddItemToObject(object, "shareInfo", cJSON_CreateNull());
+        cJSON_AddNumberToObject(object, names::id, w.id(i));
+        cJSON_AddNumberToObject(object, names::version, w.version(i));
+        cJSON_AddStringToObject(object, names::about, "");
+        cJSON_AddStringToObject(object, names::relativePath, w.relativePath(i));
+        cJSON_AddStringToObject(object, names::displayName, w.displayName(i));
+        cJSON_AddStringToObject(object, names::contentType, w.contentType(i));
+        cJSON_AddItemToObject(object, names::shareInfo, cJSON_CreateNull());
         cJSON *const references = cJSON_CreateArray();
         if (std::size_t const refs = w.referenceCount(i); refs > 0) {
             cJSON *const entry = cJSON_CreateObject();
-            cJSON_AddStringToObject(entry, "type", referenceType);
+            cJSON_AddStringToObject(entry, names::type, referenceType);
             cJSON *const ids = cJSON_CreateArray();
             for (std::size_t r = 0; r < refs; ++r)
                 cJSON_AddItemToArray(ids, cJSON_CreateNumber(w.id(w.referenceTarget(i, r))));
-            cJSON_AddItemToObject(entry, "ids", ids);
+            cJSON_AddItemToObject(entry, names::ids, ids);
             cJSON *const relationships = cJSON_CreateArray();
             for (std::size_t r = 0; r < refs; ++r) {
                 cJSON *const relationship = cJSON_CreateObject();
-                cJSON_AddNumberToObject(relationship, "id", w.id(w.referenceTarget(i, r)));
+                cJSON_AddNumberToObject(relationship, names::id, w.id(w.referenceTarget(i, r)));
                 cJSON *const metadata = cJSON_CreateObject();
                 cJSON_AddStringToObject(metadata, w.relationshipKey(), w.relationshipValue(i, r));
-                cJSON_AddItemToObject(relationship, "metadata", metadata);
+                cJSON_AddItemToObject(relationship, names::metadata, metadata);
                 cJSON_AddItemToArray(relationships, relationship);
             }
-            cJSON_AddItemToObject(entry, "relationships", relationships);
+            cJSON_AddItemToObject(entry, names::relationships, relationships);
             cJSON_AddItemToArray(references, entry);
         }
-        cJSON_AddItemToObject(object, "references", references);
+        cJSON_AddItemToObject(object, names::references, references);
         cJSON *const metadata = cJSON_CreateObject();
         for (std::size_t k = 0, pairs = w.metadataCount(); k < pairs; ++k)
             cJSON_AddStringToObject(metadata, w.metadataKey(i, k), w.metadataValue(i, k));
-        cJSON_AddItemToObject(object, "metadata", metadata);
+        cJSON_AddItemToObject(object, names::metadata, metadata);
         cJSON_AddItemToArray(objects, object);
     }
 

@@ -5,6 +5,8 @@
 // graph of `count` design objects in one of four shapes. The texts are
 // plain ASCII, so no JSON writer has a reason to escape anything.
 
+#include "document/DocumentLayout.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,13 +33,41 @@ bool parseShape(std::string const &name, Shape &shape);
 
 inline constexpr Shape allShapes[] = {Shape::chain, Shape::hub, Shape::wideMetadata, Shape::manyRoots};
 
-inline constexpr char documentName[] = "Velmarin Design Description";
-inline constexpr char documentVersion[] = "0.1";
+namespace layout = velmarin::quillmesh::designdescription::layout;
+
+// The document's member names, from the library's layout, as the JSON
+// writers take them.
+namespace names {
+inline constexpr char const *name = layout::root::name.data();
+inline constexpr char const *version = layout::object::version.data();
+inline constexpr char const *designDescription = layout::root::designDescription.data();
+inline constexpr char const *id = layout::object::id.data();
+inline constexpr char const *currentVersion = layout::description::currentVersion.data();
+inline constexpr char const *designGraphs = layout::description::designGraphs.data();
+inline constexpr char const *creationDate = layout::graph::creationDate.data();
+inline constexpr char const *creatingService = layout::graph::creatingService.data();
+inline constexpr char const *rootIds = layout::graph::rootIds.data();
+inline constexpr char const *designObjectRefs = layout::graph::designObjectRefs.data();
+inline constexpr char const *designObjects = layout::graph::designObjects.data();
+inline constexpr char const *about = layout::object::about.data();
+inline constexpr char const *relativePath = layout::object::relativePath.data();
+inline constexpr char const *displayName = layout::object::displayName.data();
+inline constexpr char const *contentType = layout::object::contentType.data();
+inline constexpr char const *shareInfo = layout::object::shareInfo.data();
+inline constexpr char const *references = layout::object::references.data();
+inline constexpr char const *metadata = layout::object::metadata.data();
+inline constexpr char const *type = layout::entry::type.data();
+inline constexpr char const *ids = layout::entry::ids.data();
+inline constexpr char const *relationships = layout::entry::relationships.data();
+} // namespace names
+
+inline constexpr char const *documentName = layout::defaults::documentName;
+inline constexpr char const *documentVersion = layout::defaults::documentVersion;
 inline constexpr char descriptionId[] = "bench-design-0001";
 inline constexpr char descriptionName[] = "Benchmark assembly";
 inline constexpr char currentVersion[] = "3";
 inline constexpr char creatingService[] = "bench-modeler";
-inline constexpr char referenceType[] = "x-ref";
+inline constexpr char const *referenceType = layout::defaults::referenceType;
 inline constexpr std::size_t wideMetadataPairs = 32;
 
 class Workload {

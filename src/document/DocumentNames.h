@@ -1,11 +1,14 @@
 #ifndef DESIGNDESCRIPTION_SRC_DOCUMENT_DOCUMENTNAMES_H
 #define DESIGNDESCRIPTION_SRC_DOCUMENT_DOCUMENTNAMES_H
 
-#include <cstddef>
+#include "DocumentLayout.h"
 
-// The member names and default values of the document, defined once. The
-// names of any one object differ in more than letter case, so that even a
-// case-blind lookup, as cJSON's is, finds the right member.
+#include <cstddef>
+#include <string_view>
+
+// The document's member names as the printer copies them, made from the
+// layout. The names of any one object differ in more than letter case, so
+// that even a case-blind lookup, as cJSON's is, finds the right member.
 
 namespace velmarin::quillmesh::designdescription::document {
 
@@ -19,14 +22,14 @@ struct FixedName {
     char text[copied + 1];
 };
 
-template <std::size_t N>
-constexpr FixedName fixedName(char const (&name)[N])
+constexpr FixedName fixedName(std::string_view name)
 {
-    static_assert(N - 1 <= FixedName::copied, "a member name of at most 24 bytes");
-    FixedName fixed{static_cast<unsigned char>(N - 1), {}};
-    for (std::size_t i = 0; i + 1 < N; ++i) {
-        // Not a constant expression, so a name that would need an escape
-        // does not compile.
+    // Not constant expressions, so a name too long or one that would need
+    // an escape does not compile.
+    if (name.size() > FixedName::copied)
+        throw "a member name of at most 24 bytes";
+    FixedName fixed{static_cast<unsigned char>(name.size()), {}};
+    for (std::size_t i = 0; i < name.size(); ++i) {
         if (name[i] < 0x20 || name[i] == '"' || name[i] == '\\')
             throw "a member name that needs no escape";
         fixed.text[i] = name[i];
@@ -36,52 +39,40 @@ constexpr FixedName fixedName(char const (&name)[N])
 
 namespace member {
 // Root object.
-inline constexpr FixedName documentName = fixedName("name");
-inline constexpr FixedName documentVersion = fixedName("version");
-inline constexpr FixedName designDescription = fixedName("designDescription");
+inline constexpr FixedName documentName = fixedName(layout::root::name);
+inline constexpr FixedName documentVersion = fixedName(layout::root::version);
+inline constexpr FixedName designDescription = fixedName(layout::root::designDescription);
 // Description object.
-inline constexpr FixedName descriptionId = fixedName("id");
-inline constexpr FixedName descriptionName = fixedName("name");
-inline constexpr FixedName currentVersion = fixedName("currentVersion");
-inline constexpr FixedName designGraphs = fixedName("designGraphs");
+inline constexpr FixedName descriptionId = fixedName(layout::description::id);
+inline constexpr FixedName descriptionName = fixedName(layout::description::name);
+inline constexpr FixedName currentVersion = fixedName(layout::description::currentVersion);
+inline constexpr FixedName designGraphs = fixedName(layout::description::designGraphs);
 // Design graph object.
-inline constexpr FixedName creationDate = fixedName("creationDate");
-inline constexpr FixedName creatingService = fixedName("creatingService");
-inline constexpr FixedName rootIds = fixedName("rootIds");
-inline constexpr FixedName designObjectRefs = fixedName("designObjectRefs");
-inline constexpr FixedName designObjects = fixedName("designObjects");
+inline constexpr FixedName creationDate = fixedName(layout::graph::creationDate);
+inline constexpr FixedName creatingService = fixedName(layout::graph::creatingService);
+inline constexpr FixedName rootIds = fixedName(layout::graph::rootIds);
+inline constexpr FixedName designObjectRefs = fixedName(layout::graph::designObjectRefs);
+inline constexpr FixedName designObjects = fixedName(layout::graph::designObjects);
 // Design object.
-inline constexpr FixedName objectId = fixedName("id");
-inline constexpr FixedName version = fixedName("version");
-inline constexpr FixedName about = fixedName("about");
-inline constexpr FixedName relativePath = fixedName("relativePath");
-inline constexpr FixedName displayName = fixedName("displayName");
-inline constexpr FixedName contentType = fixedName("contentType");
-inline constexpr FixedName shareInfo = fixedName("shareInfo");
-inline constexpr FixedName references = fixedName("references");
-inline constexpr FixedName metadata = fixedName("metadata");
+inline constexpr FixedName objectId = fixedName(layout::object::id);
+inline constexpr FixedName version = fixedName(layout::object::version);
+inline constexpr FixedName about = fixedName(layout::object::about);
+inline constexpr FixedName relativePath = fixedName(layout::object::relativePath);
+inline constexpr FixedName displayName = fixedName(layout::object::displayName);
+inline constexpr FixedName contentType = fixedName(layout::object::contentType);
+inline constexpr FixedName shareInfo = fixedName(layout::object::shareInfo);
+inline constexpr FixedName references = fixedName(layout::object::references);
+inline constexpr FixedName metadata = fixedName(layout::object::metadata);
 // Reference entry.
-inline constexpr FixedName type = fixedName("type");
-inline constexpr FixedName ids = fixedName("ids");
-inline constexpr FixedName relationships = fixedName("relationships");
+inline constexpr FixedName type = fixedName(layout::entry::type);
+inline constexpr FixedName ids = fixedName(layout::entry::ids);
+inline constexpr FixedName relationships = fixedName(layout::entry::relationships);
 // Relationship.
-inline constexpr FixedName targetId = fixedName("id");
-inline constexpr FixedName relationshipMetadata = fixedName("metadata");
+inline constexpr FixedName targetId = fixedName(layout::relationship::id);
+inline constexpr FixedName relationshipMetadata = fixedName(layout::relationship::metadata);
 } // namespace member
 
-namespace defaults {
-inline constexpr char documentName[] = "Velmarin Design Description";
-inline constexpr char documentVersion[] = "0.1";
-inline constexpr char descriptionId[] = "";
-inline constexpr char descriptionName[] = "";
-inline constexpr char currentVersion[] = "1";
-inline constexpr char creatingService[] = "";
-inline constexpr unsigned int version = 0;
-inline constexpr char objectText[] = "";
-inline constexpr char referenceType[] = "x-ref";
-// strftime format of a graph's creation date, local time.
-inline constexpr char creationDateFormat[] = "%Y-%m-%d %H:%M:%S";
-} // namespace defaults
+namespace defaults = layout::defaults;
 
 } // namespace velmarin::quillmesh::designdescription::document
 
