@@ -27,10 +27,10 @@ inline constexpr char cutShortProblem[] = "the file was cut short while it was r
 // is), so a rewrite between the two would send it, or the checks after it,
 // past the end of the mapping. In memory of its own every byte stays as it
 // was read, and a file cut short while it is read is a short read, not a
-// bus error. The copy costs a pass over the bytes (about 0.15 s a GB on
-// eight threads, beside check's 0.35 to 0.9 s a GB) and no memory that a
-// mapping did not take too: the mapped pages counted in the reader's
-// resident memory just as these do.
+// bus error. The copy costs a pass over the bytes (on eight threads, in
+// huge pages, about 0.05 s a GB more than a mapping took) and no memory
+// that a mapping did not take too: the mapped pages counted in the
+// reader's resident memory just as these do.
 class Input {
 public:
     Input() = default;
@@ -60,6 +60,7 @@ private:
     std::unique_ptr<char[]> m_bytes;
     std::size_t m_capacity = 0; // without the padding
     std::size_t m_size = 0;
+    bool m_hugePages = false;
 };
 
 } // namespace ddtool
