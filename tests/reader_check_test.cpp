@@ -5,7 +5,6 @@
 
 #include <ByteCounts.h>
 #include <Check.h>
-#include <CutShortGuard.h>
 #include <InputFile.h>
 #include <Needles.h>
 #include <PieceCheck.h>
@@ -17,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -26,8 +24,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace dd = velmarin::quillmesh::designdescription;
 using namespace testsupport;
@@ -346,41 +342,6 @@ TEST(ReaderCheck, LongRunsOfRelationshipsReadApartAreJudgedAsAWhole)
             EXPECT_NE(listed(all).find(c.says), std::string::npos) << c.what << ":\n" << listed(all);
             EXPECT_FALSE(read) << c.what << ":\n" << listed(pieces);
         }
-    }
-}
-
-void exitSeven(int)
-{
-    std::_Exit(7);
-}
-
-// A bus error that is not the input's goes where it went before: to the
-// handler there was, or the default action, which kills. (Files are read
-// into the reader's own memory now, so the input's bytes fault no more: a
-// file cut short while read is tested in reader_hostile_test.)
-TEST(ReaderCheckDeathTest, ABusErrorThatIsNotTheInputsGoesWhereItWentBefore)
-{
-    TempDir folder;
-    fs::path const path = folder / "input.json";
-    std::ofstream(path, std::ios::binary) << "{}";
-    auto const raiseWhileWatched = [&](bool handler) {
-        if (handler)
-            std::signal(SIGBUS, exitSeven);
-        ddtool::Input bytes;
-        std::string problem;
-        if (!bytes.read(path.string(), problem))
-            std::_Exit(3);
-        ddtool::CutShortGuard guard;
-        guard.watch(bytes, STDERR_FILENO, "input.json: watched\n");
-        std::raise(SIGBUS);
-        std::_Exit(0);
-    };
-    EXPECT_EXIT(raiseWhileWatched(true), testing::ExitedWithCode(7), "");
-    // A sanitizer has a handler of its own there.
-    struct sigaction before {};
-    ::sigaction(SIGBUS, nullptr, &before);
-    if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_DFL) {
-        EXPECT_EXIT(raiseWhileWatched(false), testing::KilledBySignal(SIGBUS), "");
     }
 }
 

@@ -1,7 +1,6 @@
 #ifndef DESIGNDESCRIPTION_TOOLS_COMMANDS_H
 #define DESIGNDESCRIPTION_TOOLS_COMMANDS_H
 
-#include "CutShortGuard.h"
 #include "Facts.h"
 #include "Findings.h"
 #include "InputFile.h"
@@ -20,14 +19,14 @@ namespace ddtool {
 // is said in `format`: on standard error as text, on standard output as a
 // JSON line. Past `maxFindings` findings of one kind (0 for no limit) the
 // others are counted, not listed.
-bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &bytes, CutShortGuard &guard,
-                  Facts &facts, Findings &findings, std::size_t maxFindings = defaultMaxFindings);
+bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &bytes, Facts &facts, Findings &findings,
+                  std::size_t maxFindings = defaultMaxFindings);
 
 // Reads and checks a document for show and dot, which draw only documents
 // without errors. False with the exit status when it cannot be read (2) or
 // has errors (1), which are said on standard error. The facts point into
 // the bytes.
-bool loadChecked(std::string const &file, Input &bytes, CutShortGuard &guard, Facts &facts, int &status);
+bool loadChecked(std::string const &file, Input &bytes, Facts &facts, int &status);
 
 // The summary of `designdescription show`.
 void writeSummary(std::FILE *out, std::string const &file, std::size_t size, Facts const &facts);

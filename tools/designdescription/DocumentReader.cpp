@@ -3,6 +3,8 @@
 #include "ByteCounts.h"
 #include "JsonPointer.h"
 
+#include "document/DocumentLayout.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -19,18 +21,17 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
-constexpr std::string_view documentName = "Velmarin Design Description";
-constexpr std::string_view formatVersion = "0.1";
-
-// The members of each kind of object, in the library's order.
-constexpr std::string_view rootMembers[] = {"name", "version", "designDescription"};
-constexpr std::string_view descriptionMembers[] = {"id", "name", "currentVersion", "designGraphs"};
-constexpr std::string_view graphMembers[] = {"creationDate", "creatingService", "rootIds", "designObjectRefs",
-                                             "designObjects"};
-constexpr std::string_view objectMembers[] = {"id",          "version",   "about",      "relativePath", "displayName",
-                                              "contentType", "shareInfo", "references", "metadata"};
-constexpr std::string_view entryMembers[] = {"type", "ids", "relationships"};
-constexpr std::string_view relationshipMembers[] = {"id", "metadata"};
+// The members of each kind of object, in the library's order, and what a
+// document names itself: the library's own layout.
+namespace layout = velmarin::quillmesh::designdescription::layout;
+constexpr std::string_view documentName = layout::defaults::documentName;
+constexpr std::string_view formatVersion = layout::defaults::documentVersion;
+constexpr auto const &rootMembers = layout::root::members;
+constexpr auto const &descriptionMembers = layout::description::members;
+constexpr auto const &graphMembers = layout::graph::members;
+constexpr auto const &objectMembers = layout::object::members;
+constexpr auto const &entryMembers = layout::entry::members;
+constexpr auto const &relationshipMembers = layout::relationship::members;
 
 char const *typeName(od::json_type type)
 {

@@ -210,10 +210,9 @@ void writeDot(std::FILE *out, Facts const &facts, DrawOptions const &options, st
 int dot(std::string const &file, DrawOptions const &options)
 {
     Input bytes;
-    CutShortGuard guard;
     Facts facts;
     int status = 0;
-    if (!loadChecked(file, bytes, guard, facts, status))
+    if (!loadChecked(file, bytes, facts, status))
         return status;
     if (options.oneGraph && options.graph >= facts.graphs.size()) {
         std::fprintf(stderr, "%s: no graph %llu; the document has %zu\n", shownLine(file).c_str(),

@@ -7,8 +7,8 @@
 
 namespace ddtool {
 
-bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &bytes, CutShortGuard & /*guard*/,
-                  Facts &facts, Findings &findings, std::size_t maxFindings)
+bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &bytes, Facts &facts, Findings &findings,
+                  std::size_t maxFindings)
 {
     std::FILE *const unreadable = format == Format::text ? stderr : stdout;
     std::string problem;
@@ -25,11 +25,11 @@ bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &
     return true;
 }
 
-bool loadChecked(std::string const &file, Input &bytes, CutShortGuard &guard, Facts &facts, int &status)
+bool loadChecked(std::string const &file, Input &bytes, Facts &facts, int &status)
 {
     facts.keepModel = true;
     Findings findings;
-    if (!readAndCheck(file, Format::text, 1, bytes, guard, facts, findings)) {
+    if (!readAndCheck(file, Format::text, 1, bytes, facts, findings)) {
         status = 2;
         return false;
     }

@@ -5,6 +5,8 @@
 #include "Parallel.h"
 #include "ReferenceCheck.h"
 
+#include "document/DocumentLayout.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -30,6 +32,19 @@ constexpr std::string_view documentEnd = "]}]}}";
 // comma after the entry before: it ends a run of relationships that may be
 // split. A relationship's metadata with a "type" has a colon before it.
 constexpr std::string_view entryStart = R"({"type":")";
+
+// The needles spell members of the library's layout; a renamed member stops
+// the build here.
+namespace layout = velmarin::quillmesh::designdescription::layout;
+constexpr bool spells(std::string_view needle, std::size_t at, std::string_view name)
+{
+    return needle.substr(at, name.size()) == name && needle[at + name.size()] == '"';
+}
+static_assert(spells(arrayStart, 1, layout::graph::designObjects));
+static_assert(spells(nextGraph, 5, layout::graph::creationDate));
+static_assert(spells(nextObject, 4, layout::object::id));
+static_assert(spells(versionMember, 2, layout::object::version));
+static_assert(spells(entryStart, 2, layout::entry::type));
 
 // A design object's start, past `{"id":`: an integer, then "version"
 // (a relationship has "metadata" there).

@@ -91,10 +91,9 @@ void writeSummary(std::FILE *out, std::string const &file, std::size_t size, Fac
 int show(std::string const &file)
 {
     Input bytes;
-    CutShortGuard guard;
     Facts facts;
     int status = 0;
-    if (!loadChecked(file, bytes, guard, facts, status))
+    if (!loadChecked(file, bytes, facts, status))
         return status;
     writeSummary(stdout, file, bytes.size(), facts);
     return 0;

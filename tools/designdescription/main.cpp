@@ -2,7 +2,6 @@
 // documents. See usage() or the manual page.
 
 #include "Commands.h"
-#include "CutShortGuard.h"
 #include "InputFile.h"
 #include "Report.h"
 
@@ -102,12 +101,11 @@ unsigned defaultJobs()
 int check(std::vector<std::string> const &files, ddtool::Format format, unsigned jobs, std::size_t maxFindings)
 {
     int status = 0;
-    ddtool::CutShortGuard guard;
     for (std::string const &file : files) {
         ddtool::Input bytes;
         ddtool::Facts facts;
         ddtool::Findings findings;
-        if (!ddtool::readAndCheck(file, format, jobs, bytes, guard, facts, findings, maxFindings)) {
+        if (!ddtool::readAndCheck(file, format, jobs, bytes, facts, findings, maxFindings)) {
             status = 2;
             continue;
         }
