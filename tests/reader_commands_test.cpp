@@ -401,7 +401,12 @@ TEST(ReaderCommands, FindingsOfTheirOwnAndColumnsInCharacters)
         Result const run = reader("check '" + path.string() + "'");
         EXPECT_EQ(run.status, 1) << c.what << ":\n" << run.out;
         EXPECT_EQ(run.out.rfind(path.string() + ":1:" + c.line, 0), 0u) << c.what << ":\n" << run.out;
-        EXPECT_NE(run.out.find(": 1 error, 0 notes\n"), std::string::npos) << c.what << ":\n" << run.out;
+        // Whitespace alone is a reformatted document's; the rest is not.
+        bool const layoutOnly =
+            c.line.find("line end after") != std::string::npos || c.line.find("whitespace after") != std::string::npos;
+        std::string const summary = std::string(": 1 error, 0 notes")
+            + (layoutOnly ? " (its layout only: a reformatted document, whose content is sound)" : "") + "\n";
+        EXPECT_NE(run.out.find(summary), std::string::npos) << c.what << ":\n" << run.out;
     }
     // As JSON, the column in bytes beside it.
     Result const json = reader("check --format=json '" + (dir / "case.json").string() + "'");
@@ -606,4 +611,53 @@ TEST(ReaderCommands, ATextOf2GiBIsPrintedWhole)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << rest;
     EXPECT_EQ(xs, size + 1) << rest; // and the x of "x-ref"
     EXPECT_NE(rest.find("name \"\", current version \"2\"\n"), std::string::npos) << rest;
+}
+
+// A document another tool reformatted (whitespace, escapes of its own) has
+// the library's content: check says so, and show and dot draw it. One that
+// is also wrong in its content is drawn by neither.
+TEST(ReaderCommands, AReformattedDocumentIsToldApartAndDrawn)
+{
+    TempDir folder;
+    std::string document = writeExample(folder / "example.json");
+    auto const replaceAll = [&document](std::string const &from, std::string const &to) {
+        for (std::size_t at = document.find(from); at != std::string::npos; at = document.find(from, at + to.size()))
+            document.replace(at, from.size(), to);
+    };
+    // Structural only: a quote inside a text would be escaped.
+    replaceAll(",\"", ",\n  \"");
+    replaceAll("\":", "\": ");
+    replaceAll(R"("Bracket")", R"("Br\u0061cket")");
+    document += "\n";
+    fs::path const reformatted = folder / "reformatted.json";
+    std::ofstream(reformatted, std::ios::binary) << document;
+    std::string broken = document;
+    broken.replace(broken.find(R"("version": 0)"), 12, R"("version": "0")");
+    fs::path const wrong = folder / "wrong.json";
+    std::ofstream(wrong, std::ios::binary) << broken;
+
+    struct Case {
+        char const *what;
+        std::string arguments;
+        int status;
+        char const *says;
+        char const *saysNot;
+    };
+    std::string const r = "'" + reformatted.string() + "'";
+    std::string const w = "'" + wrong.string() + "'";
+    Case const cases[] = {
+        {"check", "check " + r, 1, "(its layout only: a reformatted document, whose content is sound)", "noSuch"},
+        {"check as JSON", "check --format=json " + r, 1, R"("layoutOnly":true})", "noSuch"},
+        {"show", "show " + r, 0, "3 design objects", "error"},
+        {"dot, the escaped name read", "dot " + r, 0, "Bracket", "error"},
+        {"check of a wrong one", "check " + w, 1, "3 errors", "layout only"},
+        {"show of a wrong one", "show " + w, 1, "check", "3 design objects"},
+        {"dot of a wrong one", "dot " + w, 1, "check", "digraph"},
+    };
+    for (Case const &c : cases) {
+        Result const run = reader(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.what << ":\n" << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << c.what << ":\n" << run.out;
+        EXPECT_EQ(run.out.find(c.saysNot), std::string::npos) << c.what << ":\n" << run.out;
+    }
 }

@@ -57,6 +57,17 @@ bool isLowerHex(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
+// Where the text, from an escape on, has its first \u0000, or npos.
+std::size_t nulEscape(std::string_view raw)
+{
+    for (std::size_t i = raw.find('\\'); i != std::string_view::npos && i + 1 < raw.size(); i = raw.find('\\', i)) {
+        if (raw[i + 1] == 'u' && raw.substr(i + 2, 4) == "0000")
+            return i;
+        i += raw[i + 1] == 'u' ? 6 : 2;
+    }
+    return std::string_view::npos;
+}
+
 // The first escape in a text that the library would not have written, or
 // npos. The library escapes '"', '\' and the control characters: those with
 // a short form by it (\b \f \n \r \t), the others as \u00xx in lower case,
@@ -371,13 +382,17 @@ private:
         if (scanned.firstEscape == std::string_view::npos)
             return;
         std::string_view const from = raw.substr(scanned.firstEscape);
+        // The library copies a text up to its first NUL: none is ever in one,
+        // and one changes what the text says, where another escape only
+        // spells it otherwise.
+        std::size_t const nul = nulEscape(from);
+        if (nul != std::string_view::npos)
+            error(Kind::nulInText, from.data() + nul,
+                  "a NUL (\\u0000), which the library never writes: it ends a text there");
         std::size_t const escape = foreignEscape(from);
-        if (escape != std::string_view::npos) {
+        if (escape != std::string_view::npos && escape != nul) {
             std::string const shown(from.substr(escape, std::min<std::size_t>(6, from.size() - escape)));
-            // The library copies a text up to its first NUL: none is ever in one.
-            error(Kind::foreignEscape, from.data() + escape,
-                  shown == "\\u0000" ? "a NUL (\\u0000), which the library never writes: it ends a text there"
-                                     : "an escape that the library does not write: " + shown);
+            error(Kind::foreignEscape, from.data() + escape, "an escape that the library does not write: " + shown);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "Findings.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 namespace ddtool {
@@ -105,6 +106,17 @@ bool Findings::dropFrom(std::uint64_t offset)
     for (PerKind &k : m_kinds)
         std::make_heap(k.kept.begin(), k.kept.end(), heapOrder);
     return exact;
+}
+
+bool Findings::layoutOnly() const
+{
+    std::uint64_t layout = 0;
+    for (Kind const kind : {Kind::whitespace, Kind::foreignEscape}) {
+        PerKind const &k = m_kinds[static_cast<std::size_t>(kind)];
+        if (k.severity == Severity::error)
+            layout += k.total;
+    }
+    return m_errors != 0 && layout == m_errors;
 }
 
 std::size_t Findings::unlisted() const

@@ -28,6 +28,8 @@ enum class Kind : unsigned char {
     memberMissing,
     wrongType,
     foreignEscape,
+    // A NUL in a text, which the library never writes: content, not layout.
+    nulInText,
     wrongConstant,
     outOfRange,
     notAnInteger,
@@ -93,6 +95,10 @@ public:
     std::size_t count() const { return m_errors + m_notes; }
     // Findings counted but not listed.
     std::size_t unlisted() const;
+    // Whether there are errors and all of them are of the layout alone
+    // (whitespace, escapes the library would not write): a document that
+    // another tool reformatted, whose content is the library's.
+    bool layoutOnly() const;
 
 private:
     struct PerKind {

@@ -33,7 +33,12 @@ bool loadChecked(std::string const &file, Input &bytes, Facts &facts, int &statu
         status = 2;
         return false;
     }
-    if (findings.errors() != 0) {
+    // A document another tool reformatted is drawn from its content.
+    if (findings.layoutOnly()) {
+        std::fprintf(stderr,
+                     "%s: reformatted (its whitespace or escapes are not the library's); drawn from its content\n",
+                     shownLine(file).c_str());
+    } else if (findings.errors() != 0) {
         std::fprintf(stderr, "%s: %zu error%s; `designdescription check %s` tells where\n", shownLine(file).c_str(),
                      findings.errors(), findings.errors() == 1 ? "" : "s", shownLine(file).c_str());
         status = 1;

@@ -161,11 +161,14 @@ void reportFindings(std::FILE *out, Format format, std::string const &file, Find
     if (format == Format::text) {
         put(out,
             shownFile + ": " + counted(findings.errors(), "error", "errors") + ", "
-                + counted(findings.notes(), "note", "notes") + "\n");
+                + counted(findings.notes(), "note", "notes")
+                + (findings.layoutOnly() ? " (its layout only: a reformatted document, whose content is sound)" : "")
+                + "\n");
     } else {
         put(out,
             R"({"file":)" + shownFile + R"(,"summary":true,"errors":)" + std::to_string(findings.errors())
-                + ",\"notes\":" + std::to_string(findings.notes()) + "}\n");
+                + ",\"notes\":" + std::to_string(findings.notes())
+                + (findings.layoutOnly() ? ",\"layoutOnly\":true" : "") + "}\n");
     }
 }
 
