@@ -116,10 +116,7 @@ if [ -n "$outside_libdir" ]; then
         [ "$got" = "${variable#*:}" ] || fail "pkg-config gives ${variable%%:*}=$got, not ${variable#*:}"
     done
 fi
-# The first C++ block of the README is its host program.
-awk '/^```cpp$/ && !seen { inside = 1; seen = 1; next } inside && /^```$/ { inside = 0 } inside' \
-    "$source_dir/README.md" >"$work/readme_host.cpp"
-grep -q 'int main' "$work/readme_host.cpp" || fail "the README has no host program"
+bash "$source_dir/scripts/readme-program" cpp >"$work/readme_host.cpp" || fail "the README has no host program"
 for program in bracket-assembly readme-host; do
     # One finds the libraries by LD_LIBRARY_PATH, the other by the run path
     # that the README gives.
@@ -135,10 +132,7 @@ for program in bracket-assembly readme-host; do
     check_document "$work/$program.json"
 done
 if [ "$kind" = shared ]; then
-    # The README's C program, as it stands there.
-    awk '/^```c$/ && !seen { inside = 1; seen = 1; next } inside && /^```$/ { inside = 0 } inside' \
-        "$source_dir/README.md" >"$work/readme_host.c"
-    grep -q 'int main' "$work/readme_host.c" || fail "the README has no C host program"
+    bash "$source_dir/scripts/readme-program" c >"$work/readme_host.c" || fail "the README has no C host program"
     # shellcheck disable=SC2086 # the flags are words
     "${CC:-cc}" -std=c99 -Wall -Wextra -pedantic -Werror "$work/readme_host.c" $flags \
         "-Wl,-rpath,$libdir" -o "$work/c-host-pkg-config" || fail "build the README's C host with pkg-config"
