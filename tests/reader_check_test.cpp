@@ -324,23 +324,28 @@ TEST(ReaderCheck, LongRunsOfRelationshipsReadApartAreJudgedAsAWhole)
         ddtool::Facts whole;
         whole.keepModel = true; // reads the document whole
         ddtool::Findings const all = ddtool::checkDocument(padded, whole);
-        ddtool::Facts inPieces;
-        ddtool::Findings pieces;
-        ddtool::PieceCounts counts;
-        bool const read = ddtool::checkInPieces(padded, pieces, inPieces, 4, sizes, &counts);
-        pieces.finish(padded.data(), padded.size());
-        // A run an entry, each of several chunks.
-        EXPECT_EQ(counts.runs, 2u) << c.what;
-        EXPECT_GE(counts.chunks, 9u) << c.what;
-        if (*c.says == '\0') {
-            EXPECT_EQ(all.all().size(), 0u) << c.what << ":\n" << listed(all);
-            EXPECT_TRUE(read) << c.what;
-            EXPECT_EQ(listed(pieces), listed(all)) << c.what;
-            EXPECT_EQ(inPieces.relationships, 5000u) << c.what;
-            EXPECT_EQ(inPieces.metadataPairs, 5000u) << c.what;
-        } else {
-            EXPECT_NE(listed(all).find(c.says), std::string::npos) << c.what << ":\n" << listed(all);
-            EXPECT_FALSE(read) << c.what << ":\n" << listed(pieces);
+        // One thread reads its batches in the file's buffer, several read
+        // copies.
+        for (unsigned jobs : {1u, 4u}) {
+            ddtool::Facts inPieces;
+            ddtool::Findings pieces;
+            ddtool::PieceCounts counts;
+            bool const read = ddtool::checkInPieces(padded, pieces, inPieces, jobs, sizes, &counts);
+            pieces.finish(padded.data(), padded.size());
+            EXPECT_EQ(std::string_view(padded.data(), padded.size()), bytes) << c.what << ", put back";
+            // A run an entry, each of several chunks.
+            EXPECT_EQ(counts.runs, 2u) << c.what;
+            EXPECT_GE(counts.chunks, 9u) << c.what;
+            if (*c.says == '\0') {
+                EXPECT_EQ(all.all().size(), 0u) << c.what << ":\n" << listed(all);
+                EXPECT_TRUE(read) << c.what << ", " << jobs << " threads";
+                EXPECT_EQ(listed(pieces), listed(all)) << c.what;
+                EXPECT_EQ(inPieces.relationships, 5000u) << c.what;
+                EXPECT_EQ(inPieces.metadataPairs, 5000u) << c.what;
+            } else {
+                EXPECT_NE(listed(all).find(c.says), std::string::npos) << c.what << ":\n" << listed(all);
+                EXPECT_FALSE(read) << c.what << ", " << jobs << " threads:\n" << listed(pieces);
+            }
         }
     }
 }
@@ -400,6 +405,9 @@ TEST(ReaderCheck, PlacesOfANeedleAgreeWithAByteLoop)
                     }
                     ddtool::forEachPlace(text, begin, end, needle, [&](std::size_t at) { found.push_back(at); });
                     ASSERT_EQ(found, expected) << needle << " in " << text << " [" << begin << ", " << end << ")";
+                    ASSERT_EQ(ddtool::firstPlace(text, begin, end, needle),
+                              expected.empty() ? std::string_view::npos : expected.front())
+                        << needle << " in " << text << " [" << begin << ", " << end << ")";
                 }
             }
         }

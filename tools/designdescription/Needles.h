@@ -5,6 +5,7 @@
 // every few dozen bytes: memmem prepares afresh for each call, which costs
 // more there than the search.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -16,14 +17,15 @@
 namespace ddtool {
 
 // Calls `found(at)` for each place `at` in [begin, end) where `needle`
-// (two bytes or more) starts in `text`, in order; the needle may run on
-// past `end`, not past the text.
+// (two bytes or more) starts in `text`, in order, until a call returns
+// false; the needle may run on past `end`, not past the text. False when
+// it was stopped so.
 template <typename Found>
-void forEachPlace(std::string_view text, std::size_t begin, std::size_t end, std::string_view needle, Found found)
+bool forEachPlaceWhile(std::string_view text, std::size_t begin, std::size_t end, std::string_view needle, Found found)
 {
     std::size_t const n = needle.size();
     if (n < 2 || text.size() < n)
-        return;
+        return true;
     end = std::min(end, text.size() - n + 1);
     char const *const data = text.data();
     auto const matches = [&](std::size_t at) { return std::memcmp(data + at + 1, needle.data() + 1, n - 2) == 0; };
@@ -40,16 +42,37 @@ void forEachPlace(std::string_view text, std::size_t begin, std::size_t end, std
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
         while (mask != 0) {
             std::size_t const place = at + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (matches(place))
-                found(place);
+            if (matches(place) && !found(place))
+                return false;
             mask &= mask - 1;
         }
     }
 #endif
     for (; at < end; ++at) {
-        if (data[at] == needle.front() && data[at + n - 1] == needle.back() && matches(at))
-            found(at);
+        if (data[at] == needle.front() && data[at + n - 1] == needle.back() && matches(at) && !found(at))
+            return false;
     }
+    return true;
+}
+
+template <typename Found>
+void forEachPlace(std::string_view text, std::size_t begin, std::size_t end, std::string_view needle, Found found)
+{
+    forEachPlaceWhile(text, begin, end, needle, [&](std::size_t at) {
+        found(at);
+        return true;
+    });
+}
+
+// The first place of `needle` in [begin, end) of `text`, or npos.
+inline std::size_t firstPlace(std::string_view text, std::size_t begin, std::size_t end, std::string_view needle)
+{
+    std::size_t first = std::string_view::npos;
+    forEachPlaceWhile(text, begin, end, needle, [&](std::size_t at) {
+        first = at;
+        return false;
+    });
+    return first;
 }
 
 } // namespace ddtool

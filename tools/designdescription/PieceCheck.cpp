@@ -11,6 +11,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -351,10 +352,54 @@ simdjson::padded_string_view gathered(std::string_view text, std::size_t begin, 
     return simdjson::padded_string_view(buffer.data(), length + 2 * wrap, buffer.size() + simdjson::SIMDJSON_PADDING);
 }
 
-// Reads a batch's copy; false when it has anything to say.
-bool readBatch(std::string_view text, Batch &batch, simdjson::ondemand::parser &parser, simdjson::padded_string &buffer)
+// A batch with nothing left out, bracketed where it stands in the file's
+// buffer: the comma (or bracket) before it and the one after it stand in
+// for the brackets of a copy for as long as this lives. Neighbours share
+// that comma, so only one batch at a time may be read so.
+class BracketsInPlace {
+public:
+    BracketsInPlace(simdjson::padded_string_view bytes, Batch const &batch)
+        : m_open(const_cast<char *>(bytes.data()) + batch.begin - 1)
+        , m_close(const_cast<char *>(bytes.data()) + batch.end)
+        , m_opened(*m_open)
+        , m_closed(*m_close)
+        , m_view(m_open, batch.end - batch.begin + 2, bytes.capacity() - (batch.begin - 1))
+    {
+        *m_open = '[';
+        *m_close = ']';
+    }
+    ~BracketsInPlace()
+    {
+        *m_open = m_opened;
+        *m_close = m_closed;
+    }
+    BracketsInPlace(BracketsInPlace const &) = delete;
+    BracketsInPlace &operator=(BracketsInPlace const &) = delete;
+
+    simdjson::padded_string_view view() const { return m_view; }
+
+private:
+    char *m_open;
+    char *m_close;
+    char m_opened;
+    char m_closed;
+    simdjson::padded_string_view m_view;
+};
+
+// Reads a batch, in place where `inPlace` allows it and nothing is left
+// out of it, else from a copy; false when it has anything to say.
+bool readBatch(simdjson::padded_string_view bytes, Batch &batch, simdjson::ondemand::parser &parser,
+               simdjson::padded_string &buffer, bool inPlace)
 {
-    simdjson::padded_string_view const view = gathered(text, batch.begin, batch.end, batch.removed, buffer);
+    std::string_view const text(bytes.data(), bytes.length());
+    std::optional<BracketsInPlace> brackets;
+    simdjson::padded_string_view view;
+    if (inPlace && batch.removed.empty()) {
+        brackets.emplace(bytes, batch);
+        view = brackets->view();
+    } else {
+        view = gathered(text, batch.begin, batch.end, batch.removed, buffer);
+    }
     Findings findings;
     ReadResult const read = readObjects(parser, view, batch.graph, 0, findings, batch.facts,
                                         batch.splits.empty() ? nullptr : &batch.splits);
@@ -376,9 +421,10 @@ bool readChunk(std::string_view text, Chunk &chunk, simdjson::ondemand::parser &
 // read, by `jobs` threads with a parser each; false when one had anything
 // to say.
 template <typename ReadSkeleton>
-bool readPieces(std::string_view text, ReadSkeleton readSkeleton, std::vector<Batch> &batches,
+bool readPieces(simdjson::padded_string_view bytes, ReadSkeleton readSkeleton, std::vector<Batch> &batches,
                 std::vector<Chunk> &chunks, unsigned jobs)
 {
+    std::string_view const text(bytes.data(), bytes.length());
     struct Reader {
         simdjson::ondemand::parser parser;
         simdjson::padded_string buffer;
@@ -390,7 +436,7 @@ bool readPieces(std::string_view text, ReadSkeleton readSkeleton, std::vector<Ba
         if (i == 0)
             return readSkeleton();
         if (i <= batches.size())
-            return readBatch(text, batches[i - 1], reader.parser, reader.buffer);
+            return readBatch(bytes, batches[i - 1], reader.parser, reader.buffer, readers.size() == 1);
         return readChunk(text, chunks[i - 1 - batches.size()], reader.parser, reader.buffer);
     });
 }
@@ -426,6 +472,43 @@ bool judgeSplits(std::vector<Batch> &batches, std::vector<Chunk> &chunks)
         }
     }
     return c == chunks.size();
+}
+
+// Each graph's "designObjects" between its brackets, in `cuts`; false
+// where a graph's end is not found. On several threads the markers are
+// found all at once, in parts; on one, each from where the last was found,
+// so that every byte is searched once, for one marker.
+bool graphCuts(std::string_view text, unsigned jobs, std::vector<Cut> &cuts)
+{
+    std::vector<std::size_t> arrayStarts;
+    std::vector<std::size_t> nextGraphs;
+    if (jobs > 1) {
+        arrayStarts = findAll(text, arrayStart, jobs);
+        nextGraphs = findAll(text, nextGraph, jobs);
+    }
+    auto const next = [&](std::vector<std::size_t> const &places, std::string_view needle, std::size_t from) {
+        return jobs > 1 ? firstFrom(places, from) : firstPlace(text, from, text.size(), needle);
+    };
+    for (std::size_t from = 0;;) {
+        std::size_t const at = next(arrayStarts, arrayStart, from);
+        if (at == std::string_view::npos)
+            return true;
+        std::size_t const begin = at + arrayStart.size();
+        // The graph ends where the next begins, or the last with the
+        // document. Should either be found elsewhere in a document of
+        // another layout, a piece will not read.
+        std::size_t const graphEnd = next(nextGraphs, nextGraph, begin);
+        std::size_t end = 0;
+        if (graphEnd != std::string_view::npos)
+            end = graphEnd;
+        else if (text.size() >= begin + documentEnd.size()
+                 && text.substr(text.size() - documentEnd.size()) == documentEnd)
+            end = text.size() - documentEnd.size();
+        else
+            return false;
+        cuts.push_back({begin, end});
+        from = end;
+    }
 }
 
 // A skeleton larger than this is read in place when it is the bulk of the
@@ -503,29 +586,9 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
     // without the cost of starting any.
     jobs = threadsFor(std::max(jobs, 1u), bytes.length(), sizes.batch);
     std::string_view const text(bytes.data(), bytes.length());
-    std::vector<std::size_t> const arrayStarts = findAll(text, arrayStart, jobs);
-    std::vector<std::size_t> const nextGraphs = findAll(text, nextGraph, jobs);
     std::vector<Cut> cuts;
-    for (std::size_t from = 0;;) {
-        std::size_t const at = firstFrom(arrayStarts, from);
-        if (at == std::string_view::npos)
-            break;
-        std::size_t const begin = at + arrayStart.size();
-        // The graph ends where the next begins, or the last with the
-        // document. Should either be found elsewhere in a document of
-        // another layout, a piece will not read.
-        std::size_t const graphEnd = firstFrom(nextGraphs, begin);
-        std::size_t end = 0;
-        if (graphEnd != std::string_view::npos)
-            end = graphEnd;
-        else if (text.size() >= begin + documentEnd.size()
-                 && text.substr(text.size() - documentEnd.size()) == documentEnd)
-            end = text.size() - documentEnd.size();
-        else
-            return false;
-        cuts.push_back({begin, end});
-        from = end;
-    }
+    if (!graphCuts(text, jobs, cuts))
+        return false;
 
     // The document without its design objects, read beside the batches;
     // the roots' offsets are the skeleton's until all is read.
@@ -573,13 +636,13 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
     }
     if (skeletonInPlace) {
         if (!readPieces(
-                text, [] { return true; }, batches, chunks, jobs)
+                bytes, [] { return true; }, batches, chunks, jobs)
             || !judgeSplits(batches, chunks))
             return false;
         SkeletonInPlace const skeleton(bytes, cuts);
         if (!clean(readDocument(skeleton.view(), findings, facts), findings) || facts.objectIds.size() != 0)
             return false;
-    } else if (!readPieces(text, readSkeleton, batches, chunks, jobs) || !judgeSplits(batches, chunks)) {
+    } else if (!readPieces(bytes, readSkeleton, batches, chunks, jobs) || !judgeSplits(batches, chunks)) {
         return false;
     }
     // The roots' offsets, from the skeleton's to the file's: past the
