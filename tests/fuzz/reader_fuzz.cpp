@@ -3,8 +3,8 @@
 // or run away, and the findings must hold together: in the order of the
 // file, inside it, and an error wherever the byte-by-byte reading finds the
 // bytes not JSON. The bytes are read in pieces too, pieces of a few dozen
-// bytes on two threads: where that reading has its say, it says what the
-// whole reading says.
+// bytes on one thread and on two: where that reading has its say, it says
+// what the whole reading says.
 //
 // The reader reads files into memory of its own (InputFile.h), so no bytes
 // change between its stages for a fuzzer to change. What is fuzzed instead
@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,9 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const *data, std::size_t size
         std::abort();
     if (size > 0)
         checkLimit(bytes, findings, 1 + data[0] % 4);
-    ddtool::Facts pieceFacts;
-    ddtool::Findings pieces;
-    if (ddtool::checkInPieces(bytes, pieces, pieceFacts, 2, ddtool::PieceSizes{48, 160})) {
+    // One thread reads the batches in the bytes' own buffer, and puts them
+    // back; two read copies.
+    for (unsigned jobs : {1u, 2u}) {
+        ddtool::Facts pieceFacts;
+        ddtool::Findings pieces;
+        bool const read = ddtool::checkInPieces(bytes, pieces, pieceFacts, jobs, ddtool::PieceSizes{48, 160});
+        if (size > 0 && std::memcmp(bytes.data(), data, size) != 0)
+            std::abort();
+        if (!read)
+            continue;
         pieces.finish(bytes.data(), bytes.size());
         std::vector<ddtool::Finding> const &a = findings.all();
         std::vector<ddtool::Finding> const &b = pieces.all();
