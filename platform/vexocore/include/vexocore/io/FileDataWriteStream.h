@@ -8,7 +8,7 @@
 /// @brief The core library's file output.
 namespace velmarin::quillmesh::core::io {
 
-/// @brief Writes bytes to one file, through a buffer of the size given.
+/// @brief Writes bytes to one file, each piece as it is given.
 ///
 /// The stream copies the path at construction. The bytes go to a new file
 /// in the same folder as the target, and closeForWrite() puts that file in
@@ -75,7 +75,9 @@ public:
     /// @brief Makes a stream for one file; nothing is opened yet.
     /// @param path A NUL-terminated wide path (see string::WideString),
     ///        copied.
-    /// @param bufferSize The size of the write buffer in bytes.
+    /// @param bufferSize Unused: the stream keeps no buffer, and each piece
+    ///        goes to the file as it is given, so that a caller that prints
+    ///        into a buffer of its own is not copied twice.
     /// @throws std::bad_alloc when memory runs out.
     FileDataWriteStream(wchar_t const *path, std::size_t bufferSize);
     /// @brief Removes the temporary file of a stream that was not closed,
@@ -91,18 +93,17 @@ public:
     ///         empty path, a path that cannot be represented on this system,
     ///         a folder, a path whose folder cannot take a new file, and the
     ///         cases refused above fail; nothing is written or made then.
-    /// @throws std::bad_alloc when the buffer cannot be allocated; no file
-    ///         is made then.
+    /// @throws std::bad_alloc when memory runs out; no file is made then.
     bool openForWrite();
-    /// @brief Writes bytes to the file, through the buffer.
+    /// @brief Writes bytes to the file.
     ///
     /// Any failure or short write is remembered for closeForWrite().
     /// @param data The bytes.
     /// @param size How many bytes.
-    /// @return How many were taken (into the buffer or the file). Without an
-    ///         open file it takes nothing.
+    /// @return `size`, or 0 once anything failed. Without an open file it
+    ///         takes nothing.
     std::size_t write(void const *data, std::size_t size);
-    /// @brief Flushes, syncs to disk and replaces the target.
+    /// @brief Syncs to disk and replaces the target.
     ///
     /// The temporary file is gone afterwards either way.
     /// @return True when the target now holds every byte written, and they
