@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#  include <sched.h>
+#endif
+
 namespace {
 
 void usage(std::FILE *out)
@@ -92,9 +96,17 @@ int closeOutput(int status)
 
 // One thread a processor, up to where memory bandwidth and not the
 // processors sets the pace.
+// The processors this process may run on: under `taskset` or a container's
+// limit of them, fewer than the machine has.
 unsigned defaultJobs()
 {
-    unsigned const processors = std::thread::hardware_concurrency();
+    unsigned processors = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        processors = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
     return std::max(1u, std::min(processors, 8u));
 }
 
