@@ -5,6 +5,8 @@
 #include <string>
 
 #if !defined(_WIN32)
+#  include "CarryOver.h"
+
 #  include <sys/stat.h>
 #endif
 
@@ -77,13 +79,17 @@ private:
     // The file replaced and its folder, as seen when opening.
     bool m_replace = false;
     bool m_sharedFolder = false;
+    bool m_folderSyncable = true;    // else m_dirFd is opened with O_PATH
+    bool m_appendOnlyFolder = false; // entries there cannot be removed
     unsigned m_mode = 0, m_folderOwner = 0;
     unsigned m_owner = 0; // of the new file
+    CarryOver m_carry;    // what the replaced file has besides
 
     bool fail(int error) noexcept;
     bool openEntry(std::string const &name, struct stat const &folder);
     bool openDirect(std::string const &name, struct stat const &entry) noexcept;
     bool openDescriptor(int fd) noexcept;
+    bool readOld(std::string const &name, struct stat const &entry);
     bool create(std::string const &name, struct stat const *entry);
     bool linkUnnamed(char const *name) noexcept;
     bool nameAndReplace() noexcept;

@@ -20,6 +20,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#  include <linux/fs.h>
+#else
+#  define FS_APPEND_FL 0
+#  define FS_IMMUTABLE_FL 0
+#endif
+
 namespace velmarin::quillmesh::core::io::detail {
 
 namespace {
@@ -29,11 +36,20 @@ namespace {
 constexpr std::size_t maxName = 255;
 constexpr char tempTemplate[] = ".00000000.tmp";
 
-// Pipes, character devices and some file systems cannot sync and say so with
-// EINVAL or EROFS; their bytes are as far as they go.
+// Pipes and devices cannot sync and say so with EINVAL or EROFS; their bytes
+// are as far as they go. A regular file or a folder that says so is not on
+// disk (a file system remounted read-only, one that cannot sync).
 bool syncToDisk(int fd) noexcept
 {
-    return posix::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    if (posix::fsync(fd) == 0)
+        return true;
+    int const error = errno;
+    struct stat st {};
+    if ((error == EINVAL || error == EROFS) && posix::fstat(fd, st) == 0 && !S_ISREG(st.st_mode)
+        && !S_ISDIR(st.st_mode))
+        return true;
+    errno = error;
+    return false;
 }
 
 // Eight hex digits that differ between calls, threads and processes. Not for
@@ -107,6 +123,12 @@ bool NativeFile::open()
     m_dirFd = end.folder;
     m_sharedFolder = end.sharedFolder;
     m_folderOwner = end.folderOwner;
+    m_folderSyncable = end.folderSyncable;
+    m_carry.clear();
+    // Where nothing can be removed (chattr +a), nothing is made that might
+    // have to be. A folder opened with O_PATH does not say.
+    int folderFlags = 0;
+    m_appendOnlyFolder = posix::getInodeFlags(m_dirFd, folderFlags) == 0 && (folderFlags & FS_APPEND_FL) != 0;
     if (end.kind == PathEnd::Kind::newFile)
         return create(end.name, nullptr);
     return openEntry(end.name, end.entry);
@@ -122,7 +144,47 @@ bool NativeFile::openEntry(std::string const &name, struct stat const &entry)
     // writing would have failed.
     if (posix::faccessat(m_dirFd, name.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(errno);
+    // The file could not be taken out of an append-only folder: the rename
+    // would fail with EPERM once every byte is written.
+    if (m_appendOnlyFolder)
+        return fail(EPERM);
+    if (!readOld(name, entry))
+        return false;
     return create(name, &entry);
+}
+
+// Reads what the file to be replaced has besides its bytes, mode and owner,
+// opened for reading where this user may, or else only to be pointed at.
+bool NativeFile::readOld(std::string const &name, struct stat const &entry)
+{
+    bool pathOnly = false;
+    int fd = posix::openat(m_dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) {
+        pathOnly = true;
+        fd = posix::openat(m_dirFd, name.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
+    }
+    if (fd < 0)
+        return fail(errno);
+    struct stat st {};
+    int error = posix::fstat(fd, st) != 0 ? errno : 0;
+    if (error == 0 && (st.st_dev != entry.st_dev || st.st_ino != entry.st_ino))
+        error = EAGAIN; // another file took the name since the look
+    try {
+        if (error == 0)
+            error = m_carry.read(fd, pathOnly);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    if (error != 0)
+        return fail(error);
+    // Nobody but a privileged process may change such a file, and the
+    // kernel would refuse to take it away: refused before anything is made.
+    int flags = 0;
+    if (m_carry.flags(flags) && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0)
+        return fail(EPERM);
+    return true;
 }
 
 // A device or a pipe cannot be replaced by a regular file; it takes the bytes
@@ -203,6 +265,10 @@ bool NativeFile::create(std::string const &name, struct stat const *entry)
     }
 #endif
     if (fd < 0) {
+        // A named file could not be removed from an append-only folder
+        // should the save fail.
+        if (m_appendOnlyFolder)
+            return fail(EPERM);
         // O_EXCL creates the file or fails: it never opens a file or follows
         // a link that someone put at the name.
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -233,8 +299,14 @@ bool NativeFile::create(std::string const &name, struct stat const *entry)
         && posix::fchown(fd, entry->st_uid, entry->st_gid) != 0) {
         if (now.st_uid != entry->st_uid)
             return fail(errno);
+        // The group cannot be kept (the owner has left it): a set-group-id
+        // bit would grant the other group's rights, and is refused as one
+        // the system drops is.
+        if ((entry->st_mode & S_ISGID) != 0)
+            return fail(EPERM);
     }
     m_owner = entry->st_uid;
+    m_carry.giveFlags(fd);
     return true;
 }
 
@@ -295,6 +367,11 @@ bool NativeFile::linkUnnamed(char const *) noexcept
 // the temporary one first, the moment before: a rename needs a name to move.
 bool NativeFile::nameAndReplace() noexcept
 {
+    // The temporary name could not be removed again.
+    if (m_appendOnlyFolder) {
+        errno = EPERM;
+        return false;
+    }
     if (m_unnamed) {
         std::size_t const digits = m_temp.size() - (sizeof tempTemplate - 1) + 1;
         bool named = false;
@@ -328,13 +405,16 @@ bool NativeFile::commit() noexcept
         discard();
         return true;
     }
-    // The mode comes after the last write, which clears set-id bits, and
-    // after the owner, set when opening. Some file systems refuse chmod but
-    // already give the right mode. The kernel drops a set-gid bit that this
-    // user may not set, silently: the mode is read back, and a replacement
-    // that would lose a bit is refused (EPERM) rather than change its
-    // meaning.
+    // The mode comes after the last write, which clears set-id bits, after
+    // the owner, set when opening, and after the access list, which sets
+    // the mode too. Some file systems refuse chmod but already give the
+    // right mode. The kernel drops a set-gid bit that this user may not
+    // set, silently: the mode is read back, and a replacement that would
+    // lose a bit is refused (EPERM) rather than change its meaning.
     if (m_replace) {
+        int const refused = m_carry.giveAttributes(m_fd);
+        if (refused != 0)
+            return fail(refused);
         struct stat st {};
         int const changed = posix::fchmod(m_fd, static_cast<mode_t>(m_mode));
         int const error = errno;
@@ -370,6 +450,16 @@ bool NativeFile::commit() noexcept
     }
     if (!placed)
         return fail(errno);
+    // A folder that this user may not read cannot be opened to be synced.
+    // The file's own sync once it has its name is what makes the name last
+    // on journalling file systems (ext4, XFS, Btrfs), which write the new
+    // entry with it; elsewhere the name may not outlast a crash.
+    if (!m_folderSyncable) {
+        if (!syncToDisk(m_fd))
+            return fail(errno);
+        discard();
+        return true;
+    }
     // Every byte is on disk since the sync above, so a close that reports a
     // failure now concerns none of them.
     ::close(m_fd);

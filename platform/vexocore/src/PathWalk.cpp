@@ -49,7 +49,9 @@ bool startsWith(std::string const &text, char const *prefix, std::size_t &rest) 
 // /dev/fd/N, /proc/self/fd/N and the like). Opening such a path would open
 // the file behind the descriptor afresh, truncate it, or even replace it,
 // where the caller meant the descriptor itself: a shell's `>> log`, a pipe.
-bool namesOwnDescriptor(std::string const &path, int &fd)
+// `slash` tells whether a slash follows the name, which makes the path one
+// of a folder that a descriptor to write through is not.
+bool namesOwnDescriptor(std::string const &path, int &fd, bool &slash)
 {
     // Repeated slashes and "." steps name the same place.
     std::string p;
@@ -63,6 +65,9 @@ bool namesOwnDescriptor(std::string const &path, int &fd)
         }
         p.push_back(path[i]);
     }
+    slash = p.size() > 1 && p.back() == '/';
+    if (slash)
+        p.pop_back();
     static char const *const streams[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
     for (int i = 0; i < 3; ++i) {
         if (p == streams[i]) {
@@ -159,12 +164,23 @@ bool settle(Folder &walk, struct stat const &folder, PathEnd &end) noexcept
     end.folder = posix::openat(walk.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     end.sharedFolder = isShared(folder);
     end.folderOwner = folder.st_uid;
+    // Writing and entering is all that a new entry needs, as for a shell's
+    // `echo > file`; the walk's own descriptor serves for that.
+    if (end.folder < 0 && errno == EACCES) {
+        end.folder = walk.fd;
+        end.folderSyncable = false;
+        walk.fd = -1;
+    }
     walk.reset(-1);
     return end.folder >= 0;
 }
 
-bool ownDescriptor(int fd, PathEnd &end) noexcept
+bool ownDescriptor(int fd, bool slash, PathEnd &end) noexcept
 {
+    if (slash) {
+        errno = ENOTDIR;
+        return false;
+    }
     end.kind = PathEnd::Kind::ownDescriptor;
     end.descriptor = fd;
     return true;
@@ -224,11 +240,9 @@ bool walkPath(std::string const &path, PathEnd &end)
 {
     end = PathEnd{};
     int own = -1;
-    if (namesOwnDescriptor(path, own)) {
-        end.kind = PathEnd::Kind::ownDescriptor;
-        end.descriptor = own;
-        return true;
-    }
+    bool slash = false;
+    if (namesOwnDescriptor(path, own, slash))
+        return ownDescriptor(own, slash, end);
     // The path is walked one name at a time, as the kernel walks it, so that
     // every link on the way, to a folder or at the end, is judged in the
     // folder where it stands. `rest` is what is left of the path, from the
@@ -276,7 +290,7 @@ bool walkPath(std::string const &path, PathEnd &end)
             return refuse(EACCES);
         if (S_ISLNK(st.st_mode)) {
             if (last && parseDescriptor(name.c_str(), own) && isOwnDescriptorFolder(walk.fd, dir))
-                return ownDescriptor(own, end);
+                return ownDescriptor(own, slashAfter, end);
             if (++hops > maxLinks)
                 return refuse(ELOOP);
             if (!readLink(walk.fd, name, st, link))
@@ -285,8 +299,8 @@ bool walkPath(std::string const &path, PathEnd &end)
             // from the root.
             rest.insert(0, link);
             if (link[0] == '/') {
-                if (namesOwnDescriptor(rest, own))
-                    return ownDescriptor(own, end);
+                if (namesOwnDescriptor(rest, own, slash))
+                    return ownDescriptor(own, slash, end);
                 walk.reset(openFolder(AT_FDCWD, "/"));
                 if (walk.fd < 0)
                     return false;

@@ -6,6 +6,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#  include <linux/fs.h>
+#  include <sys/ioctl.h>
+#  include <sys/xattr.h>
+#endif
+
 namespace velmarin::quillmesh::core::io::detail::posix {
 
 namespace {
@@ -106,6 +112,99 @@ int setFlags(int fd, int flags) noexcept
 {
     return retrying([&] { return ::fcntl(fd, F_SETFL, flags); });
 }
+
+#if defined(__linux__)
+ssize_t listAttributes(int fd, char *names, std::size_t size) noexcept
+{
+    return retrying([&] { return ::flistxattr(fd, names, size); });
+}
+
+ssize_t getAttribute(int fd, char const *name, void *value, std::size_t size) noexcept
+{
+    return retrying([&] { return ::fgetxattr(fd, name, value, size); });
+}
+
+int setAttribute(int fd, char const *name, void const *value, std::size_t size) noexcept
+{
+    return retrying([&] { return ::fsetxattr(fd, name, value, size, 0); });
+}
+
+int removeAttribute(int fd, char const *name) noexcept
+{
+    return retrying([&] { return ::fremovexattr(fd, name); });
+}
+
+ssize_t listAttributes(char const *path, char *names, std::size_t size) noexcept
+{
+    return retrying([&] { return ::listxattr(path, names, size); });
+}
+
+ssize_t getAttribute(char const *path, char const *name, void *value, std::size_t size) noexcept
+{
+    return retrying([&] { return ::getxattr(path, name, value, size); });
+}
+
+// The kernel reads and writes an int, whatever the request's declared type.
+int getInodeFlags(int fd, int &flags) noexcept
+{
+    return retrying([&] { return ::ioctl(fd, FS_IOC_GETFLAGS, &flags); });
+}
+
+int setInodeFlags(int fd, int flags) noexcept
+{
+    return retrying([&] { return ::ioctl(fd, FS_IOC_SETFLAGS, &flags); });
+}
+
+#else
+// Elsewhere a file has nothing of these to keep.
+ssize_t listAttributes(int, char *, std::size_t) noexcept
+{
+    errno = ENOTSUP;
+    return -1;
+}
+
+ssize_t getAttribute(int, char const *, void *, std::size_t) noexcept
+{
+    errno = ENOTSUP;
+    return -1;
+}
+
+int setAttribute(int, char const *, void const *, std::size_t) noexcept
+{
+    errno = ENOTSUP;
+    return -1;
+}
+
+int removeAttribute(int, char const *) noexcept
+{
+    errno = ENOTSUP;
+    return -1;
+}
+
+ssize_t listAttributes(char const *, char *, std::size_t) noexcept
+{
+    errno = ENOTSUP;
+    return -1;
+}
+
+ssize_t getAttribute(char const *, char const *, void *, std::size_t) noexcept
+{
+    errno = ENOTSUP;
+    return -1;
+}
+
+int getInodeFlags(int, int &) noexcept
+{
+    errno = ENOTTY;
+    return -1;
+}
+
+int setInodeFlags(int, int) noexcept
+{
+    errno = ENOTTY;
+    return -1;
+}
+#endif
 
 ssize_t write(int fd, void const *bytes, std::size_t size) noexcept
 {

@@ -32,6 +32,18 @@ int unlinkat(int folder, char const *name, int flags) noexcept;
 int poll(pollfd *fds, nfds_t count, int timeout) noexcept;
 int getFlags(int fd) noexcept;
 int setFlags(int fd, int flags) noexcept;
+// The extended attributes of an open file (flistxattr and the like).
+ssize_t listAttributes(int fd, char *names, std::size_t size) noexcept;
+ssize_t getAttribute(int fd, char const *name, void *value, std::size_t size) noexcept;
+int setAttribute(int fd, char const *name, void const *value, std::size_t size) noexcept;
+int removeAttribute(int fd, char const *name) noexcept;
+// The same through a path, which follows links: for a file opened only to
+// be pointed at (O_PATH), reached through /proc/self/fd.
+ssize_t listAttributes(char const *path, char *names, std::size_t size) noexcept;
+ssize_t getAttribute(char const *path, char const *name, void *value, std::size_t size) noexcept;
+// The inode's flags (FS_IOC_GETFLAGS, FS_IOC_SETFLAGS).
+int getInodeFlags(int fd, int &flags) noexcept;
+int setInodeFlags(int fd, int flags) noexcept;
 // One write(2), retried only when a signal came before any byte was taken.
 ssize_t write(int fd, void const *bytes, std::size_t size) noexcept;
 
