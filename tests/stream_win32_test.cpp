@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -167,6 +168,37 @@ TEST_F(ExistingDocument, AFileThatMayNotBeReplacedStaysWhole)
         before.close();
         during.close();
         expectUntouched(c.what);
+        ASSERT_TRUE(::SetFileAttributesW(path.wstring().c_str(), FILE_ATTRIBUTE_NORMAL));
+    }
+}
+
+// The replacement takes over the old file's attributes, as it takes its
+// access list and streams; read-only is refused above.
+TEST_F(ExistingDocument, AReplacementKeepsTheFilesAttributes)
+{
+    struct Case {
+        char const *what;
+        DWORD attributes;
+    };
+    Case const cases[] = {
+        {"hidden", FILE_ATTRIBUTE_HIDDEN},
+        {"hidden and system", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        {"not indexed", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED},
+    };
+    DWORD constexpr kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    for (Case const &c : cases) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << oldBytes;
+        ASSERT_TRUE(::SetFileAttributesW(path.wstring().c_str(), c.attributes)) << c.what;
+        if ((::GetFileAttributesW(path.wstring().c_str()) & kept) != c.attributes) {
+            std::printf("skipped: this system does not set %s\n", c.what);
+            continue;
+        }
+
+        EXPECT_TRUE(writeThrough(path.wstring(), newBytes)) << c.what;
+        EXPECT_EQ(readFile(path), newBytes) << c.what;
+        DWORD const after = ::GetFileAttributesW(path.wstring().c_str());
+        EXPECT_EQ(after & kept, c.attributes & kept) << c.what;
+        EXPECT_EQ(namesIn(dir.path()), (Names{"document.json", "folder"})) << c.what;
         ASSERT_TRUE(::SetFileAttributesW(path.wstring().c_str(), FILE_ATTRIBUTE_NORMAL));
     }
 }

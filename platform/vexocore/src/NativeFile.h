@@ -62,7 +62,8 @@ private:
     std::wstring m_temp;   // empty when writing the target directly
     std::wstring m_backup; // the old file's name during the replacement
     void *m_handle = nullptr;
-    bool m_replace = false; // the target exists
+    bool m_replace = false;   // the target exists
+    unsigned long m_kept = 0; // the target's attributes that the new file takes
 
     bool replaceTarget() noexcept;
 #else

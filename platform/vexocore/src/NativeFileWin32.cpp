@@ -105,6 +105,11 @@ bool NativeFile::open()
                 m_handle = existing;
                 return true;
             }
+            // Hidden, system and not indexed are the file's, and stay. The
+            // system does not carry them over in every version.
+            DWORD constexpr keep = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+            BY_HANDLE_FILE_INFORMATION info{};
+            m_kept = ::GetFileInformationByHandle(existing, &info) ? info.dwFileAttributes & keep : 0;
             // A link stays, and the file it points to is replaced.
             DWORD const attributes = ::GetFileAttributesW(m_path.c_str());
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
@@ -186,6 +191,11 @@ bool NativeFile::commit() noexcept
         return ::CloseHandle(handle) != 0;
     bool ok = ::FlushFileBuffers(handle) != 0;
     ok = ::CloseHandle(handle) != 0 && ok;
+    // A file just written is one to archive, whatever the old one was. The
+    // attributes only say how the file is shown and kept: one the new file
+    // does not take is lost, and the save goes on.
+    if (ok && m_replace && m_kept != 0)
+        ::SetFileAttributesW(m_temp.c_str(), m_kept | FILE_ATTRIBUTE_ARCHIVE);
     if (ok && m_replace)
         ok = replaceTarget();
     else if (ok)
