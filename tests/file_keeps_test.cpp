@@ -293,10 +293,11 @@ int openErrorAs(Writer const &user, fs::path const &path, int flags)
 
 // What the old file has, one property a case, and all at once.
 enum class Has {
-    accessList,       // a named user and a mask
-    userAttribute,    // user.origin
-    trustedAttribute, // trusted.origin, which only root sees
-    securityLabel,    // security.origin, which only root may set
+    accessList,              // a named user and a mask
+    userAttribute,           // user.origin
+    userAttributeUnreadable, // the same, of a file its owner may not read
+    trustedAttribute,        // trusted.origin, which only root sees
+    securityLabel,           // security.origin, which only root may set
     noDumpFlag,
     leftGroupSetgid, // 02775, in a group its owner left
     nothingInAFolderWithADefaultList,
@@ -314,6 +315,9 @@ bool give(Has has, fs::path const &path, fs::path const &folder)
     case Has::userAttribute:
         commandOutput("setfattr -n user.origin -v kept " + file);
         return true;
+    case Has::userAttributeUnreadable:
+        give(Has::userAttribute, path, folder);
+        return ::chmod(path.c_str(), 0200) == 0;
     case Has::trustedAttribute:
     case Has::securityLabel:
         if (!isRoot())
@@ -351,6 +355,8 @@ TEST(FileKeeps, WhatTheOldFileHadIsKeptOrTheSaveIsRefused)
     Case const cases[] = {
         {"an access list with a named user and a mask", Has::accessList, projectGroup, 0, true},
         {"a user.* attribute", Has::userAttribute, projectGroup, 0, true},
+        // Only information, which the owner cannot read: lost.
+        {"a user.* attribute of a write-only file", Has::userAttributeUnreadable, projectGroup, 0, false},
         // The owner cannot see it: it is lost, as the README says.
         {"a trusted.* attribute", Has::trustedAttribute, projectGroup, 0, false},
         // The owner may not set it: the save is refused.
@@ -390,11 +396,15 @@ TEST(FileKeeps, WhatTheOldFileHadIsKeptOrTheSaveIsRefused)
             if (outcome != expected)
                 continue;
             struct stat const after = statOf(path);
-            EXPECT_EQ(readFile(path), expected == 0 ? savedBytes() : oldBytes) << what;
             EXPECT_EQ(after.st_ino == before.st_ino, expected != 0) << what;
             EXPECT_EQ(after.st_mode, before.st_mode) << what;
             EXPECT_EQ(after.st_uid, before.st_uid) << what;
             EXPECT_EQ(after.st_gid, before.st_gid) << what;
+            // What follows reads the file, which its owner may then do.
+            if (c.has == Has::userAttributeUnreadable) {
+                EXPECT_EQ(::chmod(path.c_str(), 0600), 0) << what;
+            }
+            EXPECT_EQ(readFile(path), expected == 0 ? savedBytes() : oldBytes) << what;
             EXPECT_EQ(namesIn(folder.path()), Names{"document.json"}) << what;
             if (expected != 0)
                 continue;
@@ -421,11 +431,12 @@ TEST(FileKeeps, WhatTheOldFileHadIsKeptOrTheSaveIsRefused)
                 EXPECT_NE(flagLetters(path).find('d'), std::string::npos) << what;
                 break;
             case Has::userAttribute:
+            case Has::userAttributeUnreadable:
             case Has::trustedAttribute:
             case Has::securityLabel: {
-                char const *const name = c.has == Has::userAttribute ? "user.origin"
-                    : c.has == Has::trustedAttribute                 ? "trusted.origin"
-                                                                     : "security.origin";
+                char const *const name = c.has == Has::trustedAttribute ? "trusted.origin"
+                    : c.has == Has::securityLabel                       ? "security.origin"
+                                                                        : "user.origin";
                 EXPECT_EQ(attrs.find(std::string(name) + "=\"kept\"") != std::string::npos, kept) << what << attrs;
                 EXPECT_EQ(attributeValue(path, name), kept ? "kept" : "") << what;
                 break;
