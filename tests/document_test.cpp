@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dd = velmarin::quillmesh::designdescription;
@@ -399,4 +401,199 @@ TEST(Attaching, SecondAttachOfTheSameNodeIsIgnored)
     EXPECT_EQ(maskDates(graphsOf(write(description))),
               replaced(freshGraph, R"("designObjects":[])", R"("designObjects":[)" + freshObject(1) + "]"));
     EXPECT_EQ(write(other), defaultDocument);
+}
+
+namespace {
+
+// A text of every setter's own, with bytes to escape, so that a text given
+// to the wrong member or cut short shows.
+std::string formText(std::string const &name)
+{
+    return name + "\"\\\n\x01\xC3\xA9";
+}
+
+std::string formPrinted(std::string const &name)
+{
+    return "\"" + name + "\\\"\\\\\\n\\u0001\xC3\xA9\"";
+}
+
+// Every text setter once, each given its text by `text`; the target is
+// made first, so its id is `firstId` and the object's the next.
+template <typename TextOf>
+std::string throughEverySetter(TextOf const &text)
+{
+    dd::DesignObject target;
+    dd::DesignObject object;
+    object.about(text("about"))
+        .relativePath(text("path"))
+        .displayName(text("display"))
+        .contentType(text("content"))
+        .metadata(text("key"), text("value"))
+        .reference(text("kind"), target)
+        .addReferenceMetadata(text("kind"), target, text("rkey"), text("rvalue"))
+        .reference(target)
+        .addReferenceMetadata(target, text("dkey"), text("dvalue"));
+    dd::DesignGraph graph;
+    graph.creatingService(text("service")).designObject(object);
+    dd::DesignDescription description;
+    description.id(text("id")).name(text("name")).currentVersion(text("current")).designGraph(graph);
+    return maskDates(write(description));
+}
+
+std::string everySetterPrinted(int firstId)
+{
+    std::string const target = std::to_string(firstId);
+    auto const relationship = [&](char const *key, char const *value) {
+        return R"("relationships":[{"id":)" + target + R"(,"metadata":{)" + formPrinted(key) + ":" + formPrinted(value)
+            + "}}]";
+    };
+    std::string const object = R"({"id":)" + std::to_string(firstId + 1) + R"(,"version":0,"about":)"
+        + formPrinted("about") + R"(,"relativePath":)" + formPrinted("path") + R"(,"displayName":)"
+        + formPrinted("display") + R"(,"contentType":)" + formPrinted("content")
+        + R"(,"shareInfo":null,"references":[{"type":)" + formPrinted("kind") + R"(,"ids":[)" + target + "],"
+        + relationship("rkey", "rvalue") + R"(},{"type":"x-ref","ids":[)" + target + "],"
+        + relationship("dkey", "dvalue") + R"(}],"metadata":{)" + formPrinted("key") + ":" + formPrinted("value")
+        + "}}";
+    return R"({"name":"Velmarin Design Description","version":"0.1","designDescription":{"id":)" + formPrinted("id")
+        + R"(,"name":)" + formPrinted("name") + R"(,"currentVersion":)" + formPrinted("current")
+        + R"(,"designGraphs":[)"
+        + replaced(replaced(std::string(freshGraph), R"("creatingService":"")",
+                            R"("creatingService":)" + formPrinted("service")),
+                   R"("designObjects":[])", R"("designObjects":[)" + object + "]")
+        + "]}}";
+}
+
+} // namespace
+
+TEST(TextForms, EverySetterGivesTheSameDocumentInEachForm)
+{
+    // Views end before bytes that are not theirs, and with no NUL after
+    // them; pointers point at NUL-terminated copies.
+    std::vector<std::unique_ptr<std::string>> kept;
+    auto const keep = [&](std::string text) -> std::string const & {
+        kept.push_back(std::make_unique<std::string>(std::move(text)));
+        return *kept.back();
+    };
+    struct Form {
+        char const *name;
+        std::function<std::string()> build;
+    };
+    Form const forms[] = {
+        {"UTF8String",
+         [&] {
+             return throughEverySetter(
+                 [](char const *name) { return dd::DesignObject::UTF8String(formText(name).c_str()); });
+         }},
+        {"char const *",
+         [&] { return throughEverySetter([&](char const *name) { return keep(formText(name)).c_str(); }); }},
+        {"std::string_view",
+         [&] {
+             return throughEverySetter([&](char const *name) {
+                 std::string const text = formText(name);
+                 return std::string_view(keep(text + "not-the-text").data(), text.size());
+             });
+         }},
+        {"std::string", [&] { return throughEverySetter([](char const *name) { return formText(name); }); }},
+    };
+    // Each document makes two objects, so the ids go on from there.
+    int firstId = 1;
+    for (Form const &form : forms) {
+        EXPECT_EQ(form.build(), everySetterPrinted(firstId)) << form.name;
+        firstId += 2;
+    }
+}
+
+TEST(TextForms, AViewIsTakenUpToItsFirstNulAsAUtf8StringWouldHoldIt)
+{
+    struct Case {
+        std::string_view text;
+        char const *printed;
+    };
+    Case const cases[] = {
+        {std::string_view("cut\0off", 7), "cut"},
+        {std::string_view("\0lead", 5), ""},
+        {std::string_view("trail\0", 6), "trail"},
+        {std::string_view("abcdef", 3), "abc"},
+        {std::string_view(), ""},
+    };
+    for (Case const &c : cases) {
+        std::string const printed = std::string("\"") + c.printed + "\"";
+        // A UTF8String made of the view's bytes holds the same text.
+        EXPECT_EQ(dd::DesignObject::UTF8String(std::string(c.text).c_str()).string(), std::string(c.printed));
+
+        dd::DesignObject target;
+        dd::DesignObject object;
+        // The cut type is the same type as the text before the NUL: one
+        // entry, with both ids and the pair.
+        object.about(c.text)
+            .metadata(c.text, c.text)
+            .reference(c.text, target)
+            .reference(c.printed, target)
+            .addReferenceMetadata(c.text, target, c.text, "v");
+        std::string const made = objectAlone(object);
+        // The target was made just before the object, which prints first.
+        std::string const id = std::to_string(std::stoi(made.substr(made.find(R"("id":)") + 5)) - 1);
+        EXPECT_NE(made.find(R"("about":)" + printed + ","), std::string::npos) << made;
+        EXPECT_NE(made.find(R"("metadata":{)" + printed + ":" + printed + "}}"), std::string::npos) << made;
+        EXPECT_NE(made.find(R"("references":[{"type":)" + printed + R"(,"ids":[)" + id + "," + id
+                            + R"(],"relationships":[{"id":)" + id + R"(,"metadata":{)" + printed + R"(:"v"}}]}])"),
+                  std::string::npos)
+            << made;
+
+        dd::DesignDescription description;
+        dd::DesignGraph graph;
+        graph.creatingService(c.text);
+        description.id(c.text).name(c.text).currentVersion(c.text).designGraph(graph);
+        std::string const document = maskDates(write(description));
+        for (char const *member : {R"("id":)", R"("name":)", R"("currentVersion":)", R"("creatingService":)"})
+            EXPECT_NE(document.find(member + printed + ","), std::string::npos) << member << " in " << document;
+    }
+}
+
+TEST(TextForms, ANullPointerIsTheEmptyTextAsForAUtf8String)
+{
+    char const *const none = nullptr;
+    dd::DesignObject target;
+    dd::DesignObject object;
+    object.about("set first").about(none).metadata(none, none).reference(none, target);
+    object.addReferenceMetadata(none, target, none, none).addReferenceMetadata(target, none, none);
+    std::string const printed = objectAlone(object);
+    EXPECT_NE(printed.find(R"("about":"",)"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(R"("metadata":{"":""}})"), std::string::npos) << printed;
+    // The relationship of the default type is dropped: the target is only
+    // referenced under the empty type.
+    EXPECT_NE(printed.find(R"("references":[{"type":"","ids":[1],"relationships":[{"id":1,"metadata":{"":""}}]}])"),
+              std::string::npos)
+        << printed;
+    dd::DesignDescription description;
+    dd::DesignGraph graph;
+    graph.creatingService("set first").creatingService(none);
+    description.id("set first").id(none).name(none).currentVersion(none).designGraph(graph);
+    EXPECT_EQ(maskDates(write(description)),
+              replaced(replaced(defaultDocument, R"("currentVersion":"1")", R"("currentVersion":"")"),
+                       R"("designGraphs":[])", R"("designGraphs":[)" + std::string(freshGraph) + "]"));
+}
+
+TEST(TextForms, ACallMixingFormsTakesEachTextAsItsOwnFormWould)
+{
+    // No one overload takes a UTF8String beside a literal or a std::string
+    // exactly; such calls still compile, and give what each form gives.
+    dd::DesignObject::UTF8String const key("k");
+    std::string const value = "v";
+    std::string_view const view("w+", 1);
+    dd::DesignObject target;
+    dd::DesignObject object;
+    object.metadata(key, "lit").metadata("lit", key).metadata(key, value).metadata(view, key);
+    object.reference(std::string("kind"), target)
+        .addReferenceMetadata(std::string("kind"), target, key, "lit")
+        .addReferenceMetadata(dd::DesignObject::UTF8String("kind"), target, "lit", value)
+        .addReferenceMetadata("kind", target, view, key);
+    object.reference(target).addReferenceMetadata(target, key, value).addReferenceMetadata(target, "lit", key);
+    EXPECT_EQ(
+        objectAlone(object),
+        replaced(replaced(freshObject(2), R"("metadata":{})", R"("metadata":{"k":"lit","lit":"k","k":"v","w":"k"})"),
+                 R"("references":[])",
+                 R"("references":[{"type":"kind","ids":[1],"relationships":[{"id":1,"metadata":)"
+                 R"({"k":"lit","lit":"v","w":"k"}}]},{"type":"x-ref","ids":[1],"relationships":)"
+                 R"([{"id":1,"metadata":{"k":"v","lit":"k"}}]}])"));
 }

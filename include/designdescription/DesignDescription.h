@@ -5,6 +5,8 @@
 
 #include <vexocore/string/UTF8String.h>
 
+#include <string_view>
+
 /// @brief The design model: the three handle classes with which a host
 /// describes a design and writes its design description document.
 namespace velmarin::quillmesh::designdescription {
@@ -35,9 +37,16 @@ class DesignGraph;
 /// used by one thread at a time: no two calls on any of them may overlap in
 /// time, toJson() included. Two descriptions share nothing.
 ///
-/// @par Failures
+/// @par Texts and failures
 /// Texts are copied UTF-8; when memory runs out a setter leaves the
-/// description as it was.
+/// description as it was. Each text setter takes its text in three forms,
+/// which give the same document: a UTF8String; a NUL-terminated
+/// `char const *` (a string literal takes this one), read once and taken
+/// without a UTF8String made of it, null being the empty text as for a
+/// UTF8String made of null; and a `std::string_view` (a `std::string` takes
+/// this one), whose bytes need no NUL after them and are copied up to the
+/// first NUL among them, as a UTF8String made of the view's data would hold
+/// them.
 class DESIGNDESCRIPTION_EXPORT DesignDescription {
 public:
     /// @brief The core library's UTF-8 text, in which every text is passed.
@@ -65,16 +74,40 @@ public:
     ///        call returns. The empty text gives the empty string.
     /// @return This description, for chained calls.
     DesignDescription &id(UTF8String const &text);
+    /// @brief Same as id(UTF8String const &), the text read once.
+    /// @param text UTF-8, NUL-terminated; null gives the empty text.
+    /// @return This description, for chained calls.
+    DesignDescription &id(char const *text);
+    /// @brief Same as id(UTF8String const &), the text's length known.
+    /// @param text UTF-8, copied up to its first NUL, if it holds one.
+    /// @return This description, for chained calls.
+    DesignDescription &id(std::string_view text);
     /// @brief Sets the description's "name" to a copy of @p text; the last
     /// call wins. The document's own name stays as it is.
     /// @param text UTF-8, copied up to its first NUL.
     /// @return This description, for chained calls.
     DesignDescription &name(UTF8String const &text);
+    /// @brief Same as name(UTF8String const &), the text read once.
+    /// @param text UTF-8, NUL-terminated; null gives the empty text.
+    /// @return This description, for chained calls.
+    DesignDescription &name(char const *text);
+    /// @brief Same as name(UTF8String const &), the text's length known.
+    /// @param text UTF-8, copied up to its first NUL, if it holds one.
+    /// @return This description, for chained calls.
+    DesignDescription &name(std::string_view text);
     /// @brief Sets the description's "currentVersion" to a copy of @p text;
     /// the last call wins.
     /// @param text UTF-8, copied up to its first NUL.
     /// @return This description, for chained calls.
     DesignDescription &currentVersion(UTF8String const &text);
+    /// @brief Same as currentVersion(UTF8String const &), the text read once.
+    /// @param text UTF-8, NUL-terminated; null gives the empty text.
+    /// @return This description, for chained calls.
+    DesignDescription &currentVersion(char const *text);
+    /// @brief Same as currentVersion(UTF8String const &), the text's length known.
+    /// @param text UTF-8, copied up to its first NUL, if it holds one.
+    /// @return This description, for chained calls.
+    DesignDescription &currentVersion(std::string_view text);
     /// @brief Moves the graph, with the design objects in it, to the end of
     /// this description's graphs.
     ///

@@ -5,6 +5,8 @@
 
 #include <vexocore/string/UTF8String.h>
 
+#include <string_view>
+
 namespace velmarin::quillmesh::designdescription {
 
 namespace detail {
@@ -54,6 +56,19 @@ public:
     ///        call returns.
     /// @return This graph, for chained calls.
     DesignGraph &creatingService(UTF8String const &name);
+    /// @brief Same as creatingService(UTF8String const &), the name read
+    /// once, without a UTF8String made of it.
+    /// @param name UTF-8, NUL-terminated; null gives the empty text, as for
+    ///        a UTF8String made of null.
+    /// @return This graph, for chained calls.
+    DesignGraph &creatingService(char const *name);
+    /// @brief Same as creatingService(UTF8String const &), the name's length
+    /// known: its bytes need no NUL after them, and are copied up to the
+    /// first NUL among them, as a UTF8String made of the view's data would
+    /// hold them. A `std::string` takes this form.
+    /// @param name UTF-8.
+    /// @return This graph, for chained calls.
+    DesignGraph &creatingService(std::string_view name);
     /// @brief Moves the object to the end of this graph's design objects.
     ///
     /// From then on the graph owns the object, and the object's handle goes

@@ -69,9 +69,9 @@
 /** @brief The minor version; before 1.0 each has its own soname. */
 #define DD_VERSION_MINOR 1
 /** @brief The patch version. */
-#define DD_VERSION_PATCH 1
+#define DD_VERSION_PATCH 2
 /** @brief The version as text. */
-#define DD_VERSION_STRING "0.1.1"
+#define DD_VERSION_STRING "0.1.2"
 /** @brief MAJOR * 10000 + MINOR * 100 + PATCH. */
 #define DD_VERSION_NUMBER (DD_VERSION_MAJOR * 10000 + DD_VERSION_MINOR * 100 + DD_VERSION_PATCH)
 

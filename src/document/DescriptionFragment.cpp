@@ -39,7 +39,7 @@ void DescriptionFragment::release() noexcept
     m_room.release();
 }
 
-bool DescriptionFragment::setText(Text member, char const *text) noexcept
+bool DescriptionFragment::setText(Text member, std::string_view text) noexcept
 {
     return nodes::setText(m_room, m_texts[static_cast<int>(member)], text);
 }

@@ -6,6 +6,8 @@
 #include "Printer.h"
 #include "Room.h"
 
+#include <string_view>
+
 namespace velmarin::quillmesh::designdescription::document {
 
 // The root object and the description object of a document, and the room
@@ -28,7 +30,7 @@ public:
     bool print(Printer &printer, Sink sink) const noexcept { return printer.print(m_root, sink); }
 
     // False, with the tree unchanged, when out of memory.
-    bool setText(Text member, char const *text) noexcept;
+    bool setText(Text member, std::string_view text) noexcept;
     // Appends the graph's node to "designGraphs"; from now on this room
     // owns the graph's memory. Cannot fail.
     void adopt(GraphFragment &graph) noexcept;

@@ -39,7 +39,7 @@ void GraphFragment::release() noexcept
     m_room.release();
 }
 
-bool GraphFragment::setCreatingService(char const *text) noexcept
+bool GraphFragment::setCreatingService(std::string_view text) noexcept
 {
     return nodes::setText(m_room, m_creatingService, text);
 }

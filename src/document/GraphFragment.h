@@ -6,6 +6,7 @@
 #include "Room.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace velmarin::quillmesh::designdescription::document {
 
@@ -27,7 +28,7 @@ public:
     Room &room() noexcept { return m_room; }
 
     // False, with the graph unchanged, when out of memory.
-    bool setCreatingService(char const *text) noexcept;
+    bool setCreatingService(std::string_view text) noexcept;
     // Appends the object's node to "designObjects"; from now on the graph's
     // room owns the object's memory. Cannot fail.
     void adopt(ObjectFragment &object) noexcept;

@@ -36,7 +36,9 @@ char *writeString(char *out, char const *text, std::size_t length, std::size_t s
 {
     *out++ = '"';
     if (size == length) {
-        std::memcpy(out, text, length);
+        // An empty view may have no bytes at all to copy from.
+        if (length != 0)
+            std::memcpy(out, text, length);
         out += length;
     } else {
         out = writeEscaped(out, text, length);
@@ -53,13 +55,13 @@ char *writeId(char *out, std::int32_t id)
 
 } // namespace
 
-Pair::Pair(char const *key, char const *value) noexcept
-    : m_key(key)
-    , m_value(value)
-    , m_keyLength(std::strlen(key))
-    , m_valueLength(std::strlen(value))
-    , m_keySize(escapedLength(key, m_keyLength))
-    , m_valueSize(escapedLength(value, m_valueLength))
+Pair::Pair(std::string_view key, std::string_view value) noexcept
+    : m_key(key.data())
+    , m_value(value.data())
+    , m_keyLength(key.size())
+    , m_valueLength(value.size())
+    , m_keySize(escapedLength(m_key, m_keyLength))
+    , m_valueSize(escapedLength(m_value, m_valueLength))
 {
 }
 
@@ -114,7 +116,7 @@ Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept
     return node;
 }
 
-bool addPair(Room &room, Node *object, char const *key, char const *value) noexcept
+bool addPair(Room &room, Node *object, std::string_view key, std::string_view value) noexcept
 {
     bool const empty = layout::length(object) == 2;
     Pair const pair(key, value);

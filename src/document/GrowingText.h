@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Metadata objects and arrays of ids are raw nodes holding their printed
 // JSON text, `{}` or `{"key":"value",...}`, `[]` or `[1,2,...]`. The library
@@ -18,10 +19,11 @@
 
 namespace velmarin::quillmesh::designdescription::document::growing {
 
-// One metadata pair, `"key":"value"` escaped, measured once.
+// One metadata pair, `"key":"value"` escaped: texts whose lengths the
+// caller knows, each scanned once for what needs an escape.
 class Pair {
 public:
-    Pair(char const *key, char const *value) noexcept;
+    Pair(std::string_view key, std::string_view value) noexcept;
     // Its bytes, without a NUL.
     std::size_t size() const noexcept { return m_keySize + m_valueSize + 5; }
     // The text room that objectWith takes for it.
@@ -51,7 +53,7 @@ Node *objectWith(nodes::Block &block, Pair const &pair) noexcept;
 Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept;
 
 // Appends the pair `key: value` to a metadata object.
-bool addPair(Room &room, Node *object, char const *key, char const *value) noexcept;
+bool addPair(Room &room, Node *object, std::string_view key, std::string_view value) noexcept;
 // Appends an id to an array of ids.
 bool addId(Room &room, Node *array, std::int32_t id) noexcept;
 

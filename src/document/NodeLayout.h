@@ -6,7 +6,9 @@
 
 #include <cjson/cJSON.h>
 
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 // How the layer keeps its nodes in cJSON's node record, and the only code
@@ -19,6 +21,8 @@
 // - bits of the type above those cJSON reads (it keeps the kind in the low
 //   byte and two flags above it, and leaves other bits as they are) mark
 //   what the layer knows of a node;
+// - an integer of the layer's is a number node whose value is kept as cJSON
+//   keeps it, and which the layer's printer formats itself;
 // - a fixed name (DocumentNames.h) has its length in the byte before it.
 // Checking the layer against a new cJSON release, or changing how it keeps
 // a node, starts and ends here; the tests check the rest against the
@@ -39,6 +43,8 @@ inline constexpr int ownText = 1 << 12;
 inline constexpr int fixedName = 1 << 13;
 // The length of the text is kept in the number field.
 inline constexpr int knownLength = 1 << 14;
+// A number node holding a 32-bit integer, signed or not.
+inline constexpr int integer = 1 << 15;
 } // namespace flag
 
 // A node of `kind` (cJSON_Object, cJSON_String, ...) in `memory`, with no
@@ -46,6 +52,24 @@ inline constexpr int knownLength = 1 << 14;
 inline Node *make(void *memory, int kind) noexcept
 {
     Node *const node = new (memory) Node{};
+    node->type = kind;
+    return node;
+}
+
+// `count` nodes in a row in `memory`, with no kind, value, name or links:
+// one clearing for a fragment's nodes rather than one a node.
+inline Node *makeRun(void *memory, std::size_t count) noexcept
+{
+    auto *const bytes = static_cast<unsigned char *>(memory);
+    Node *const first = new (bytes) Node{};
+    for (std::size_t i = 1; i < count; ++i)
+        new (bytes + i * sizeof(Node)) Node{};
+    return first;
+}
+
+// Gives a node of makeRun its kind.
+inline Node *setKind(Node *node, int kind) noexcept
+{
     node->type = kind;
     return node;
 }
@@ -81,6 +105,18 @@ inline void append(Node *list, Node *value) noexcept
     last->next = value;
     value->prev = last;
     first->prev = value;
+}
+
+// Links `count` nodes in a row, none in a list yet, as the children of an
+// empty array or object, in order.
+inline void appendRun(Node *list, Node *first, std::size_t count) noexcept
+{
+    list->child = first;
+    for (std::size_t i = 1; i < count; ++i) {
+        first[i - 1].next = &first[i];
+        first[i].prev = &first[i - 1];
+    }
+    first->prev = &first[count - 1];
 }
 
 // Names of object members.
@@ -168,6 +204,27 @@ inline void placeTextInOwnChunk(Node *node, char *text) noexcept
     node->valuestring = text;
     node->type |= flag::ownText;
     node->valueint = 0;
+}
+
+// Makes a node from make() or setKind() with cJSON_Number an integer of the
+// layer's: the value in the number field, and the integer field as cJSON
+// sets it (saturated), so that cJSON reads, compares and prints it as its
+// own. Nothing is formatted until the node is printed.
+inline void setInteger(Node *node, std::int64_t value) noexcept
+{
+    node->type |= flag::integer;
+    node->valuedouble = static_cast<double>(value);
+    node->valueint = value >= INT_MAX ? INT_MAX : value <= INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+inline bool isInteger(Node const *node) noexcept
+{
+    return (node->type & flag::integer) != 0;
+}
+
+inline std::int64_t integer(Node const *node) noexcept
+{
+    return static_cast<std::int64_t>(node->valuedouble);
 }
 
 } // namespace velmarin::quillmesh::designdescription::document::layout

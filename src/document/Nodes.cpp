@@ -5,7 +5,6 @@
 
 #include <cjson/cJSON.h>
 
-#include <charconv>
 #include <cstring>
 
 namespace velmarin::quillmesh::designdescription::document::nodes {
@@ -20,7 +19,7 @@ Block::Block(Room &room, std::size_t count, std::size_t textRoom) noexcept
     void *const memory = room.take(roomFor(count, textRoom));
     if (memory == nullptr)
         return;
-    m_node = static_cast<Node *>(memory);
+    m_node = layout::makeRun(memory, count);
     m_text = reinterpret_cast<char *>(m_node + count);
 }
 
@@ -28,7 +27,7 @@ Node *Block::node(int type) noexcept
 {
     if (m_node == nullptr)
         return nullptr;
-    return layout::make(m_node++, type);
+    return layout::setKind(m_node++, type);
 }
 
 char *Block::takeText(std::size_t size) noexcept
@@ -79,10 +78,9 @@ Node *Block::text(char const *text, std::size_t length) noexcept
 
 Node *Block::integer(std::int64_t value) noexcept
 {
-    char *text = nullptr;
-    Node *const made = raw(integerRoom, 0, text);
+    Node *const made = node(cJSON_Number);
     if (made != nullptr)
-        setInteger(made, value);
+        layout::setInteger(made, value);
     return made;
 }
 
@@ -100,28 +98,22 @@ Node *Block::raw(std::size_t capacity, std::size_t length, char *&text) noexcept
     return withText(cJSON_Raw, text, textSize(capacity), length);
 }
 
-bool setText(Room &room, Node *string, char const *text) noexcept
+bool setText(Room &room, Node *string, std::string_view text) noexcept
 {
-    std::size_t const size = std::strlen(text) + 1;
-    char *const copy = document::text::reserve(room, string, size, 0, false);
+    std::size_t const length = text.size();
+    char *const copy = document::text::reserve(room, string, length + 1, 0, false);
     if (copy == nullptr)
         return false;
-    std::memcpy(copy, text, size);
-    layout::setLength(string, size - 1);
+    if (length != 0)
+        std::memcpy(copy, text.data(), length);
+    copy[length] = '\0';
+    layout::setLength(string, length);
     return true;
 }
 
 char const *textOf(Node const *string) noexcept
 {
     return layout::text(string);
-}
-
-void setInteger(Node *number, std::int64_t value) noexcept
-{
-    char *const text = layout::text(number);
-    char *const end = std::to_chars(text, text + integerRoom - 1, value).ptr;
-    *end = '\0';
-    layout::setLength(number, static_cast<std::size_t>(end - text));
 }
 
 } // namespace velmarin::quillmesh::designdescription::document::nodes

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // Making the nodes of the document in a room, linking them, and changing
 // their values in place. Nodes are cJSON nodes that cJSON's own reading and
@@ -25,9 +26,6 @@ namespace velmarin::quillmesh::designdescription::document::nodes {
 // What a block of `count` nodes and `textRoom` bytes of text takes of its
 // room, to size a room's first chunk.
 std::size_t roomFor(std::size_t count, std::size_t textRoom) noexcept;
-
-// Room for the text of an integer node: any 32-bit one, and its NUL.
-inline constexpr std::size_t integerRoom = 16;
 
 // Nodes made together, in one piece of a room taken at once: a fragment's
 // nodes and its first texts cost one step of the room, not one per node.
@@ -54,10 +52,8 @@ public:
     }
     // A string node holding a copy of `length` bytes of `text`.
     Node *text(char const *text, std::size_t length) noexcept;
-    // A number given by its decimal text: a raw node, printed as it stands,
-    // holding exactly what cJSON prints for a number node of this integer
-    // value. It takes integerRoom of the text room, so that setInteger can
-    // change it in place.
+    // A number node of the layer's (NodeLayout.h), which takes no text room
+    // and is formatted when printed; setInteger changes it in place.
     Node *integer(std::int64_t value) noexcept; // a 32-bit value, signed or not
     // A raw node that refers to a text that outlives the tree, `{}` or
     // `[]`, and grows at its end later (GrowingText.h).
@@ -90,13 +86,23 @@ inline void addMember(Node *object, FixedName const &name, Node *value) noexcept
     layout::append(object, value);
 }
 
+// Appends `count` nodes in a row, fresh from one Block, to the empty
+// `object` under the names given, in order: a fragment's members linked in
+// one pass.
+inline void addMembers(Node *object, Node *first, FixedName const *const *names, std::size_t count) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        layout::setFixedName(first + i, *names[i]);
+    layout::appendRun(object, first, count);
+}
+
 // Makes the string node hold a copy of `text`, in place. False, and the
 // node unchanged, when out of memory.
-bool setText(Room &room, Node *string, char const *text) noexcept;
+bool setText(Room &room, Node *string, std::string_view text) noexcept;
 // The text of a string node.
 char const *textOf(Node const *string) noexcept;
 // Changes a node from Block::integer to `value`; cannot fail.
-void setInteger(Node *number, std::int64_t value) noexcept;
+using layout::setInteger;
 
 } // namespace velmarin::quillmesh::designdescription::document::nodes
 

@@ -6,8 +6,7 @@
 
 #include <cjson/cJSON.h>
 
-#include <cstring>
-#include <initializer_list>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -15,11 +14,11 @@ namespace velmarin::quillmesh::designdescription::document {
 
 namespace {
 
-// The object's ten nodes, its two integers and room for its first metadata
-// pairs; then room to spare for its first texts.
+// The object's ten nodes and room for its first metadata pairs; then room
+// to spare for its first texts.
 constexpr std::size_t metadataRoom = 48;
-constexpr std::size_t blockText = 2 * nodes::integerRoom + metadataRoom;
-constexpr std::size_t spareText = 160;
+constexpr std::size_t blockText = metadataRoom;
+constexpr std::size_t spareText = 192;
 std::size_t const firstChunk = nodes::roomFor(10, blockText + spareText);
 
 } // namespace
@@ -33,15 +32,20 @@ ObjectFragment::ObjectFragment(std::int32_t id)
         m_room.release();
         throw std::bad_alloc();
     }
-    // Made in the order of Position.
+    // Made in the order of Position, in a row after the object.
     m_node = block.object();
-    nodes::addMember(m_node, member::objectId, block.integer(id));
-    nodes::addMember(m_node, member::version, block.integer(defaults::version));
-    for (FixedName const *name : {&member::about, &member::relativePath, &member::displayName, &member::contentType})
-        nodes::addMember(m_node, *name, block.staticText(defaults::objectText));
-    nodes::addMember(m_node, member::shareInfo, block.null());
-    nodes::addMember(m_node, member::references, block.array());
-    nodes::addMember(m_node, member::metadata, growing::emptyObject(block, metadataRoom));
+    block.integer(id);
+    block.integer(defaults::version);
+    for (int i = 0; i < 4; ++i)
+        block.staticText(defaults::objectText);
+    block.null();
+    block.array();
+    growing::emptyObject(block, metadataRoom);
+    static FixedName const *const names[] = {&member::objectId,     &member::version,     &member::about,
+                                             &member::relativePath, &member::displayName, &member::contentType,
+                                             &member::shareInfo,    &member::references,  &member::metadata};
+    static_assert(std::size(names) == static_cast<std::size_t>(Position::count) - 1);
+    nodes::addMembers(m_node, at(Position::id), names, std::size(names));
 }
 
 Node *ObjectFragment::at(Position position, int offset) const noexcept
@@ -54,7 +58,7 @@ void ObjectFragment::release() noexcept
     m_room.release();
 }
 
-bool ObjectFragment::setText(Text member, char const *text) noexcept
+bool ObjectFragment::setText(Text member, std::string_view text) noexcept
 {
     return nodes::setText(m_room, at(Position::firstText, static_cast<int>(member)), text);
 }
@@ -64,12 +68,12 @@ void ObjectFragment::setVersion(unsigned int version) noexcept
     nodes::setInteger(at(Position::version), version);
 }
 
-bool ObjectFragment::addMetadata(char const *key, char const *value) noexcept
+bool ObjectFragment::addMetadata(std::string_view key, std::string_view value) noexcept
 {
     return growing::addPair(m_room, at(Position::metadata), key, value);
 }
 
-bool ObjectFragment::addReference(char const *type, std::int32_t id)
+bool ObjectFragment::addReference(std::string_view type, std::int32_t id)
 {
     if (ReferenceEntry *const indexed = m_references.find(type)) {
         // Appending gives the same array as rebuilding it one longer. What
@@ -92,8 +96,8 @@ bool ObjectFragment::addReference(char const *type, std::int32_t id)
     return true;
 }
 
-ReferenceChange ObjectFragment::addReferenceMetadata(char const *type, std::int32_t id, char const *key,
-                                                     char const *value) noexcept
+ReferenceChange ObjectFragment::addReferenceMetadata(std::string_view type, std::int32_t id, std::string_view key,
+                                                     std::string_view value) noexcept
 {
     ReferenceEntry *const indexed = m_references.find(type);
     Node **const metadata = indexed != nullptr ? indexed->targets.find(id) : nullptr;
@@ -108,34 +112,34 @@ ReferenceChange ObjectFragment::addReferenceMetadata(char const *type, std::int3
     return ReferenceChange::done;
 }
 
-bool ObjectFragment::makeEntry(char const *type, std::int32_t id, EntryNodes &made) noexcept
+bool ObjectFragment::makeEntry(std::string_view type, std::int32_t id, EntryNodes &made) noexcept
 {
-    std::size_t const typeLength = std::strlen(type);
-    nodes::Block block(m_room, 3, nodes::Block::textSize(typeLength + 1) + growing::arrayRoom);
+    nodes::Block block(m_room, 3, nodes::Block::textSize(type.size() + 1) + growing::arrayRoom);
     if (!block.ok())
         return false;
     Node *const entry = block.object();
-    Node *const typeText = block.text(type, typeLength);
+    Node *const typeText = block.text(type.data(), type.size());
     Node *const ids = growing::arrayWith(block, id);
-    nodes::addMember(entry, member::type, typeText);
-    nodes::addMember(entry, member::ids, ids);
-    made = EntryNodes{entry, ids, nullptr, nodes::textOf(typeText)};
+    static FixedName const *const names[] = {&member::type, &member::ids};
+    nodes::addMembers(entry, typeText, names, std::size(names));
+    made = EntryNodes{entry, ids, nullptr, {nodes::textOf(typeText), type.size()}};
     return true;
 }
 
-Node *ObjectFragment::addRelationship(EntryNodes &entry, std::int32_t id, char const *key, char const *value) noexcept
+Node *ObjectFragment::addRelationship(EntryNodes &entry, std::int32_t id, std::string_view key,
+                                      std::string_view value) noexcept
 {
     growing::Pair const pair(key, value);
     bool const first = entry.relationships == nullptr;
-    nodes::Block block(m_room, first ? 4 : 3, nodes::integerRoom + nodes::Block::textSize(pair.objectRoom()));
+    nodes::Block block(m_room, first ? 4 : 3, nodes::Block::textSize(pair.objectRoom()));
     if (!block.ok())
         return nullptr;
     Node *const relationships = first ? block.array() : entry.relationships;
     Node *const relationship = block.object();
     Node *const idNode = block.integer(id);
     Node *const metadata = growing::objectWith(block, pair);
-    nodes::addMember(relationship, member::targetId, idNode);
-    nodes::addMember(relationship, member::relationshipMetadata, metadata);
+    static FixedName const *const names[] = {&member::targetId, &member::relationshipMetadata};
+    nodes::addMembers(relationship, idNode, names, std::size(names));
     if (first) {
         // The array joins the entry only with its first relationship in it.
         nodes::addMember(entry.entry, member::relationships, relationships);

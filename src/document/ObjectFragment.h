@@ -6,6 +6,7 @@
 #include "Room.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace velmarin::quillmesh::designdescription::document {
 
@@ -33,20 +34,21 @@ public:
     Node *node() const noexcept { return m_node; }
     Room &room() noexcept { return m_room; }
 
-    bool setText(Text member, char const *text) noexcept;
+    // Texts come measured, with no NUL among their bytes.
+    bool setText(Text member, std::string_view text) noexcept;
     void setVersion(unsigned int version) noexcept;
-    bool addMetadata(char const *key, char const *value) noexcept;
+    bool addMetadata(std::string_view key, std::string_view value) noexcept;
 
     // Appends `id` to the "ids" of the entry of `type`, which it makes and
     // appends to "references" first if there is none. Types are equal when
-    // their bytes are, up to the NUL. Throws std::bad_alloc when the index
-    // cannot grow; out of memory either way, the object is as it was.
-    bool addReference(char const *type, std::int32_t id);
+    // their bytes are. Throws std::bad_alloc when the index cannot grow; out
+    // of memory either way, the object is as it was.
+    bool addReference(std::string_view type, std::int32_t id);
     // Appends the pair to the metadata of the relationship of `id` in the
     // entry of `type`, which it makes first if there is none; notReferenced,
     // with nothing changed, when that entry does not list `id`.
-    ReferenceChange addReferenceMetadata(char const *type, std::int32_t id, char const *key,
-                                         char const *value) noexcept;
+    ReferenceChange addReferenceMetadata(std::string_view type, std::int32_t id, std::string_view key,
+                                         std::string_view value) noexcept;
 
 private:
     // The object's nodes stand in one block, in member order after the
@@ -57,11 +59,11 @@ private:
 
     // An entry of `type` holding `id`, made in the room and not yet in
     // "references".
-    bool makeEntry(char const *type, std::int32_t id, EntryNodes &made) noexcept;
+    bool makeEntry(std::string_view type, std::int32_t id, EntryNodes &made) noexcept;
     // Appends a relationship for `id` holding the one pair to the entry's
     // "relationships", which it adds to the entry first if there is none;
     // returns the relationship's "metadata" object.
-    Node *addRelationship(EntryNodes &entry, std::int32_t id, char const *key, char const *value) noexcept;
+    Node *addRelationship(EntryNodes &entry, std::int32_t id, std::string_view key, std::string_view value) noexcept;
 
     Room m_room;
     Node *m_node = nullptr;

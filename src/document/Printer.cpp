@@ -6,6 +6,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <charconv>
 #include <cstring>
 #include <new>
 
@@ -101,10 +102,16 @@ public:
         put(':');
     }
 
-    // The layer makes no number nodes: a number prints as the linked cJSON
-    // prints it, which differs between its releases (-0, for one).
+    // The layer's integers print as cJSON prints an integer; any other
+    // number as the linked cJSON prints it, which differs between its
+    // releases (-0, for one).
     void number(Node const *node)
     {
+        if (layout::isInteger(node)) {
+            char *const out = room(integerDigits);
+            advance(std::to_chars(out, out + integerDigits, layout::integer(node)).ptr);
+            return;
+        }
         char *const text = cJSON_PrintUnformatted(node);
         if (text == nullptr) {
             fail();
@@ -115,6 +122,9 @@ public:
     }
 
 private:
+    // The longest 32-bit integer, signed or not, with room to spare.
+    static constexpr std::size_t integerDigits = 20;
+
     char *m_begin;
     char *m_next;
     char *m_end;

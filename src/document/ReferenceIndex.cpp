@@ -1,6 +1,5 @@
 #include "ReferenceIndex.h"
 
-#include <cstring>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -76,20 +75,20 @@ void TargetTable::reserveOne()
     }
 }
 
-std::uint32_t &ReferenceIndex::slotOf(std::uint32_t *slots, unsigned bits, char const *type) noexcept
+std::uint32_t &ReferenceIndex::slotOf(std::uint32_t *slots, unsigned bits, std::string_view type) noexcept
 {
     std::size_t const mask = (std::size_t{1} << bits) - 1;
     std::size_t i = spread(std::hash<std::string_view>{}(type), bits);
-    while (slots[i] != 0 && std::strcmp(at(slots[i] - 1).nodes.type, type) != 0)
+    while (slots[i] != 0 && at(slots[i] - 1).nodes.type != type)
         i = (i + 1) & mask;
     return slots[i];
 }
 
-ReferenceEntry *ReferenceIndex::find(char const *type) noexcept
+ReferenceEntry *ReferenceIndex::find(std::string_view type) noexcept
 {
     if (!m_more || !m_more->byType) {
         for (std::size_t i = 0; i < m_count; ++i) {
-            if (std::strcmp(at(i).nodes.type, type) == 0)
+            if (at(i).nodes.type == type)
                 return &at(i);
         }
         return nullptr;

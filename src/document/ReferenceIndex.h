@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 // The index of one design object's "references", so that no change walks
@@ -21,7 +22,7 @@ struct EntryNodes {
     // Null until the entry's first relationship.
     Node *relationships = nullptr;
     // The entry's own copy of its type, as long-lived as the entry.
-    char const *type = nullptr;
+    std::string_view type;
 };
 
 // The targets of one reference entry: each id listed in its "ids", with the
@@ -70,8 +71,8 @@ struct ReferenceEntry {
 // next add.
 class ReferenceIndex {
 public:
-    // Types are equal when their bytes are, up to the NUL.
-    ReferenceEntry *find(char const *type) noexcept;
+    // Types are equal when their bytes are.
+    ReferenceEntry *find(std::string_view type) noexcept;
     // Makes room for one more entry. Throws std::bad_alloc with the index
     // unchanged.
     void reserveOne();
@@ -95,7 +96,7 @@ private:
     ReferenceEntry &at(std::size_t index) noexcept { return index == 0 ? m_first : m_more->entries[index - 1]; }
     // The slot of `type` in a table of 2^bits slots: the one holding it, or
     // the free one where it belongs.
-    std::uint32_t &slotOf(std::uint32_t *slots, unsigned bits, char const *type) noexcept;
+    std::uint32_t &slotOf(std::uint32_t *slots, unsigned bits, std::string_view type) noexcept;
 
     std::size_t m_count = 0;
     ReferenceEntry m_first;

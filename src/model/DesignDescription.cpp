@@ -1,5 +1,7 @@
 #include "DesignDescriptionImpl.h"
 
+#include "Texts.h"
+
 #include "../core/CoreFile.h"
 #include "../document/Printer.h"
 
@@ -47,23 +49,9 @@ DesignDescription::~DesignDescription()
     delete d;
 }
 
-DesignDescription &DesignDescription::id(UTF8String const &text)
-{
-    d->id(text.string());
-    return *this;
-}
-
-DesignDescription &DesignDescription::name(UTF8String const &text)
-{
-    d->name(text.string());
-    return *this;
-}
-
-DesignDescription &DesignDescription::currentVersion(UTF8String const &text)
-{
-    d->currentVersion(text.string());
-    return *this;
-}
+DESIGNDESCRIPTION_TEXT_SETTER(DesignDescription, id)
+DESIGNDESCRIPTION_TEXT_SETTER(DesignDescription, name)
+DESIGNDESCRIPTION_TEXT_SETTER(DesignDescription, currentVersion)
 
 DesignDescription &DesignDescription::designGraph(DesignGraph const &graph)
 {

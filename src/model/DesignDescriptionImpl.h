@@ -9,6 +9,8 @@
 
 #include <designdescription/DesignDescription.h>
 
+#include <string_view>
+
 namespace velmarin::quillmesh::designdescription {
 
 struct DESIGNDESCRIPTION_HIDDEN DesignDescription::Impl {
@@ -18,10 +20,14 @@ struct DESIGNDESCRIPTION_HIDDEN DesignDescription::Impl {
     Impl(Impl const &) = delete;
     Impl &operator=(Impl const &) = delete;
 
+    // Texts are measured (DesignObject::Impl).
     using Text = document::DescriptionFragment::Text;
-    Outcome id(char const *text) noexcept { return doneUnless(tree.setText(Text::id, text)); }
-    Outcome name(char const *text) noexcept { return doneUnless(tree.setText(Text::name, text)); }
-    Outcome currentVersion(char const *text) noexcept { return doneUnless(tree.setText(Text::currentVersion, text)); }
+    Outcome id(std::string_view text) noexcept { return doneUnless(tree.setText(Text::id, text)); }
+    Outcome name(std::string_view text) noexcept { return doneUnless(tree.setText(Text::name, text)); }
+    Outcome currentVersion(std::string_view text) noexcept
+    {
+        return doneUnless(tree.setText(Text::currentVersion, text));
+    }
     Outcome designGraph(DesignGraph::Impl &graph) noexcept;
     // After writeFailed or outOfMemory the system's error holds the cause.
     // Exceptions of the core library pass through.

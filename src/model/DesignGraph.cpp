@@ -1,6 +1,7 @@
 #include "DesignGraphImpl.h"
 
 #include "CreationDate.h"
+#include "Texts.h"
 
 namespace velmarin::quillmesh::designdescription {
 
@@ -20,7 +21,7 @@ DesignGraph::Impl::~Impl()
         node.release();
 }
 
-Outcome DesignGraph::Impl::creatingService(char const *name) noexcept
+Outcome DesignGraph::Impl::creatingService(std::string_view name) noexcept
 {
     return doneUnless(node.setCreatingService(name));
 }
@@ -51,11 +52,7 @@ DesignGraph::~DesignGraph()
     delete d;
 }
 
-DesignGraph &DesignGraph::creatingService(UTF8String const &name)
-{
-    d->creatingService(name.string());
-    return *this;
-}
+DESIGNDESCRIPTION_TEXT_SETTER(DesignGraph, creatingService)
 
 DesignGraph &DesignGraph::designObject(DesignObject const &object)
 {

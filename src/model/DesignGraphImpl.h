@@ -10,6 +10,7 @@
 #include <designdescription/DesignGraph.h>
 
 #include <string>
+#include <string_view>
 
 namespace velmarin::quillmesh::designdescription {
 
@@ -25,7 +26,8 @@ struct DESIGNDESCRIPTION_HIDDEN DesignGraph::Impl {
     Impl(Impl const &) = delete;
     Impl &operator=(Impl const &) = delete;
 
-    Outcome creatingService(char const *name) noexcept;
+    // The name is measured (DesignObject::Impl).
+    Outcome creatingService(std::string_view name) noexcept;
     Outcome designObject(DesignObject::Impl &object) noexcept;
     Outcome rootDesignObject(DesignObject::Impl const &object) noexcept;
 

@@ -1,6 +1,7 @@
 #include "DesignObjectImpl.h"
 
 #include "IdCounter.h"
+#include "Texts.h"
 
 #include "../document/DocumentNames.h"
 
@@ -27,27 +28,27 @@ DesignObject::Impl::~Impl()
         node.release();
 }
 
-Outcome DesignObject::Impl::about(char const *text) noexcept
+Outcome DesignObject::Impl::about(std::string_view text) noexcept
 {
     return doneUnless(node.setText(Text::about, text));
 }
 
-Outcome DesignObject::Impl::relativePath(char const *text) noexcept
+Outcome DesignObject::Impl::relativePath(std::string_view text) noexcept
 {
     return doneUnless(node.setText(Text::relativePath, text));
 }
 
-Outcome DesignObject::Impl::displayName(char const *text) noexcept
+Outcome DesignObject::Impl::displayName(std::string_view text) noexcept
 {
     return doneUnless(node.setText(Text::displayName, text));
 }
 
-Outcome DesignObject::Impl::contentType(char const *text) noexcept
+Outcome DesignObject::Impl::contentType(std::string_view text) noexcept
 {
     return doneUnless(node.setText(Text::contentType, text));
 }
 
-Outcome DesignObject::Impl::metadata(char const *key, char const *value) noexcept
+Outcome DesignObject::Impl::metadata(std::string_view key, std::string_view value) noexcept
 {
     return doneUnless(node.addMetadata(key, value));
 }
@@ -57,13 +58,13 @@ void DesignObject::Impl::version(unsigned int value) noexcept
     node.setVersion(value);
 }
 
-Outcome DesignObject::Impl::reference(char const *type, Impl const &target)
+Outcome DesignObject::Impl::reference(std::string_view type, Impl const &target)
 {
     return doneUnless(node.addReference(type, target.id()));
 }
 
-Outcome DesignObject::Impl::addReferenceMetadata(char const *type, Impl const &target, char const *key,
-                                                 char const *value) noexcept
+Outcome DesignObject::Impl::addReferenceMetadata(std::string_view type, Impl const &target, std::string_view key,
+                                                 std::string_view value) noexcept
 {
     switch (node.addReferenceMetadata(type, target.id(), key, value)) {
     case document::ReferenceChange::done:
@@ -86,33 +87,32 @@ DesignObject::~DesignObject()
     delete d;
 }
 
-DesignObject &DesignObject::about(UTF8String const &text)
-{
-    d->about(text.string());
-    return *this;
-}
+DESIGNDESCRIPTION_TEXT_SETTER(DesignObject, about)
+DESIGNDESCRIPTION_TEXT_SETTER(DesignObject, relativePath)
+DESIGNDESCRIPTION_TEXT_SETTER(DesignObject, displayName)
+DESIGNDESCRIPTION_TEXT_SETTER(DesignObject, contentType)
 
-DesignObject &DesignObject::relativePath(UTF8String const &text)
-{
-    d->relativePath(text.string());
-    return *this;
-}
+namespace {
 
-DesignObject &DesignObject::displayName(UTF8String const &text)
-{
-    d->displayName(text.string());
-    return *this;
-}
+constexpr std::string_view defaultType(document::defaults::referenceType, sizeof document::defaults::referenceType - 1);
 
-DesignObject &DesignObject::contentType(UTF8String const &text)
-{
-    d->contentType(text.string());
-    return *this;
-}
+} // namespace
 
 DesignObject &DesignObject::metadata(UTF8String const &key, UTF8String const &value)
 {
-    d->metadata(key.string(), value.string());
+    d->metadata(detail::measured(key), detail::measured(value));
+    return *this;
+}
+
+DesignObject &DesignObject::metadata(char const *key, char const *value)
+{
+    d->metadata(detail::measured(key), detail::measured(value));
+    return *this;
+}
+
+DesignObject &DesignObject::metadata(std::string_view key, std::string_view value)
+{
+    d->metadata(detail::measured(key), detail::measured(value));
     return *this;
 }
 
@@ -124,27 +124,66 @@ DesignObject &DesignObject::version(unsigned int value)
 
 DesignObject &DesignObject::reference(DesignObject const &target)
 {
-    d->reference(document::defaults::referenceType, *target.d);
+    d->reference(defaultType, *target.d);
     return *this;
 }
 
 DesignObject &DesignObject::reference(UTF8String const &type, DesignObject const &target)
 {
-    d->reference(type.string(), *target.d);
+    d->reference(detail::measured(type), *target.d);
+    return *this;
+}
+
+DesignObject &DesignObject::reference(char const *type, DesignObject const &target)
+{
+    d->reference(detail::measured(type), *target.d);
+    return *this;
+}
+
+DesignObject &DesignObject::reference(std::string_view type, DesignObject const &target)
+{
+    d->reference(detail::measured(type), *target.d);
     return *this;
 }
 
 DesignObject &DesignObject::addReferenceMetadata(DesignObject const &target, UTF8String const &key,
                                                  UTF8String const &value)
 {
-    d->addReferenceMetadata(document::defaults::referenceType, *target.d, key.string(), value.string());
+    d->addReferenceMetadata(defaultType, *target.d, detail::measured(key), detail::measured(value));
+    return *this;
+}
+
+DesignObject &DesignObject::addReferenceMetadata(DesignObject const &target, char const *key, char const *value)
+{
+    d->addReferenceMetadata(defaultType, *target.d, detail::measured(key), detail::measured(value));
+    return *this;
+}
+
+DesignObject &DesignObject::addReferenceMetadata(DesignObject const &target, std::string_view key,
+                                                 std::string_view value)
+{
+    d->addReferenceMetadata(defaultType, *target.d, detail::measured(key), detail::measured(value));
     return *this;
 }
 
 DesignObject &DesignObject::addReferenceMetadata(UTF8String const &type, DesignObject const &target,
                                                  UTF8String const &key, UTF8String const &value)
 {
-    d->addReferenceMetadata(type.string(), *target.d, key.string(), value.string());
+    d->addReferenceMetadata(detail::measured(type), *target.d, detail::measured(key), detail::measured(value));
+    return *this;
+}
+
+DesignObject &DesignObject::addReferenceMetadata(char const *type, DesignObject const &target, char const *key,
+                                                 char const *value)
+{
+    d->addReferenceMetadata(detail::measured(type), *target.d, detail::measured(key), detail::measured(value));
+    return *this;
+}
+
+DesignObject &DesignObject::addReferenceMetadata(std::string_view type, DesignObject const &target,
+                                                 std::string_view key, std::string_view value)
+{
+    d->addReferenceMetadata(detail::measured(type), *target.d, detail::measured(key), detail::measured(value));
     return *this;
 }
 

@@ -9,6 +9,7 @@
 #include <designdescription/DesignObject.h>
 
 #include <cstdint>
+#include <string_view>
 
 namespace velmarin::quillmesh::designdescription {
 
@@ -23,19 +24,21 @@ struct DESIGNDESCRIPTION_HIDDEN DesignObject::Impl {
     Impl(Impl const &) = delete;
     Impl &operator=(Impl const &) = delete;
 
-    // Texts are NUL-terminated UTF-8, the handle's UTF8String or the C
-    // interface's own pointer, so that neither makes a string to pass one.
-    Outcome about(char const *text) noexcept;
-    Outcome relativePath(char const *text) noexcept;
-    Outcome displayName(char const *text) noexcept;
-    Outcome contentType(char const *text) noexcept;
-    Outcome metadata(char const *key, char const *value) noexcept;
+    // Texts are UTF-8 views holding no NUL, measured once by the handle
+    // (Texts.h) or, from the C interface's pointer, by the conversion, so
+    // that no one makes a string to pass one.
+    Outcome about(std::string_view text) noexcept;
+    Outcome relativePath(std::string_view text) noexcept;
+    Outcome displayName(std::string_view text) noexcept;
+    Outcome contentType(std::string_view text) noexcept;
+    Outcome metadata(std::string_view key, std::string_view value) noexcept;
     void version(unsigned int version) noexcept;
     // Types are the caller's text, or the default type's literal. Throws
     // std::bad_alloc, with the object unchanged, when the index cannot
     // grow.
-    Outcome reference(char const *type, Impl const &target);
-    Outcome addReferenceMetadata(char const *type, Impl const &target, char const *key, char const *value) noexcept;
+    Outcome reference(std::string_view type, Impl const &target);
+    Outcome addReferenceMetadata(std::string_view type, Impl const &target, std::string_view key,
+                                 std::string_view value) noexcept;
 
     // The design object id. Kept beside the node, which holds the same
     // number for printing, so that naming an object as a target or root
