@@ -657,14 +657,17 @@ TEST(FileKeeps, ADescriptorPathWithATrailingSlashIsNoFolder)
 // are not on disk.
 TEST(FileKeeps, ASyncThatFailsWithEinvalOrErofsFailsTheSaveButForPipesAndDevices)
 {
-    enum class Target { existingFile, newFile, fifo, device };
+    enum class Target { existingFile, newFile, fifo, device, descriptorOfAFile };
     struct Case {
         char const *what;
         Target target;
         bool lastSync; // the folder's, else the first (the file's)
         int error;
         bool saved;
-        char const *state; // the file afterwards: "old", "new", "none"
+        // The file afterwards: "old", "new", "none", or "both" (the
+        // undisturbed save's bytes and the disturbed one's, through the
+        // descriptor).
+        char const *state;
     };
     Case const cases[] = {
         {"a file's sync, EINVAL", Target::existingFile, false, EINVAL, false, "old"},
@@ -674,11 +677,12 @@ TEST(FileKeeps, ASyncThatFailsWithEinvalOrErofsFailsTheSaveButForPipesAndDevices
         {"the folder's sync, EROFS", Target::newFile, true, EROFS, false, "new"},
         {"a FIFO's sync, EINVAL", Target::fifo, false, EINVAL, true, "pipe"},
         {"a device's sync, EROFS", Target::device, false, EROFS, true, "device"},
+        {"the sync of a descriptor of a file, EINVAL", Target::descriptorOfAFile, false, EINVAL, false, "both"},
     };
     for (Case const &c : cases) {
         TempDir const dir;
         fs::path path = dir / "document.json";
-        int reader = -1;
+        int reader = -1, descriptor = -1;
         switch (c.target) {
         case Target::existingFile:
             plantFile(path, ::geteuid(), ::getegid(), 0644);
@@ -692,6 +696,11 @@ TEST(FileKeeps, ASyncThatFailsWithEinvalOrErofsFailsTheSaveButForPipesAndDevices
             break;
         case Target::device:
             path = "/dev/null";
+            break;
+        case Target::descriptorOfAFile:
+            descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(descriptor, 0);
+            path = "/proc/self/fd/" + std::to_string(descriptor);
             break;
         }
         // Which calls are syncs, from a save that nothing disturbs.
@@ -731,6 +740,10 @@ TEST(FileKeeps, ASyncThatFailsWithEinvalOrErofsFailsTheSaveButForPipesAndDevices
         if (reader >= 0) {
             EXPECT_EQ(drain(reader), savedBytes()) << c.what;
             ::close(reader);
+        }
+        if (descriptor >= 0) {
+            EXPECT_EQ(readFile(dir / "document.json"), savedBytes() + savedBytes()) << c.what;
+            ::close(descriptor);
         }
         if (c.target != Target::device) {
             EXPECT_EQ(namesIn(dir.path()), (state == "none" ? Names{} : Names{"document.json"})) << c.what;
