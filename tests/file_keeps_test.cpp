@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -514,6 +515,37 @@ TEST(FileKeeps, AnAttributeTheNewFileRefusesFailsTheSaveOnlyWhereItDecidesAccess
         EXPECT_EQ(after == attributesBefore, !c.saved) << c.what << "\n" << after;
         EXPECT_EQ(attributeValue(path, c.name).empty(), c.saved) << c.what;
     }
+}
+
+// A file that another process holds a lease on is read without waiting for
+// the lease to be given up, and keeps what it has.
+TEST(FileKeeps, AFileUnderALeaseIsSavedWithoutWaitingAndKeepsItsAttributes)
+{
+    TempDir const dir;
+    fs::path const path = dir / "document.json";
+    plantFile(path, ::geteuid(), ::getegid(), 0644);
+    give(Has::userAttribute, path, dir.path());
+    // The holder is told to give the lease up by SIGIO, which would end the
+    // test.
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGIO, &ignore, &before), 0);
+    int const holder = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    int const leased = ::fcntl(holder, F_SETLEASE, F_WRLCK);
+    int const error = errno;
+    int const outcome = leased == 0 ? save(path) : -1;
+    ::fcntl(holder, F_SETLEASE, F_UNLCK);
+    ::close(holder);
+    ::sigaction(SIGIO, &before, nullptr);
+    if (leased != 0)
+        GTEST_SKIP() << "this file system gives no lease: " << std::strerror(error);
+
+    EXPECT_EQ(outcome, 0);
+    EXPECT_EQ(readFile(path), savedBytes());
+    EXPECT_EQ(attributeValue(path, "user.origin"), "kept");
+    EXPECT_EQ(namesIn(dir.path()), Names{"document.json"});
 }
 
 // A set-id bit whose meaning would change is refused; the owner of a file

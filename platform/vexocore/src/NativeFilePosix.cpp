@@ -154,12 +154,14 @@ bool NativeFile::openEntry(std::string const &name, struct stat const &entry)
 }
 
 // Reads what the file to be replaced has besides its bytes, mode and owner,
-// opened for reading where this user may, or else only to be pointed at.
+// opened for reading where this user may, or else only to be pointed at:
+// where it may not read it, and where another process holds a lease on it
+// (EWOULDBLOCK: the open does not wait for the lease to be given up).
 bool NativeFile::readOld(std::string const &name, struct stat const &entry)
 {
     bool pathOnly = false;
     int fd = posix::openat(m_dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0 && errno == EACCES) {
+    if (fd < 0 && (errno == EACCES || errno == EWOULDBLOCK)) {
         pathOnly = true;
         fd = posix::openat(m_dirFd, name.c_str(), O_PATH | O_CLOEXEC | O_NOFOLLOW);
     }
