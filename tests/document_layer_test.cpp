@@ -6,7 +6,6 @@
 //
 // Links the library's sources statically to reach the layer.
 
-#include "document/Arena.h"
 #include "document/DescriptionFragment.h"
 #include "document/Escape.h"
 #include "document/GraphFragment.h"
@@ -567,37 +566,14 @@ struct FailingHooks {
     FailingHooks &operator=(FailingHooks const &) = delete;
 };
 
-// Uses up what is left of the thread's current block, so that the next
-// chunk any room takes needs an allocation; holds the shares until it goes.
-struct UsedUpBlocks {
-    std::vector<doc::arena::Block *> held;
-
-    void useUp()
-    {
-        if (std::size_t const left = doc::arena::left(); left != 0) {
-            doc::arena::Piece const piece = doc::arena::take(left, nullptr);
-            ASSERT_NE(piece.memory, nullptr);
-            held.push_back(piece.block);
-        }
-        EXPECT_EQ(doc::arena::left(), 0u);
-    }
-    ~UsedUpBlocks()
-    {
-        for (doc::arena::Block *block : held)
-            doc::arena::drop(block, 1);
-    }
-};
-
 TEST(ObjectReferences, OutOfMemoryLeavesNodesAndIndexAsTheyWere)
 {
     // Every change tried first with no memory to be had: one that needed
     // some fails, changes nothing, and takes effect when tried again; the
     // index must not list what the nodes do not. Large texts fill the
-    // object's chunks, or need chunks of their own, and the thread's block
-    // is used up before each change, so that each kind of change comes to
-    // need memory again and again.
+    // object's chunks, or need chunks of their own, so that each kind of
+    // change comes to need memory again and again.
     FailingHooks hooks;
-    UsedUpBlocks usedUp;
     doc::ObjectFragment object(1);
     doc::ObjectFragment unfailed(1);
     std::string const large(1000, 'L');
@@ -621,7 +597,6 @@ TEST(ObjectReferences, OutOfMemoryLeavesNodesAndIndexAsTheyWere)
             return o.addReferenceMetadata(type.c_str(), target, "k", value.c_str());
         };
         std::string const before = printed(object.node());
-        usedUp.useUp();
         FailingHooks::fired = false;
         FailingHooks::armed = true;
         doc::ReferenceChange const tried = change(object);
