@@ -45,8 +45,21 @@ namespace {
 // that takes no such attribute refuses them.
 std::atomic<char const *> refusedPrefix{nullptr};
 std::atomic<int> refusedError{0};
+// And listing them fails with this errno, where it is not 0.
+std::atomic<int> listError{0};
 
 } // namespace
+
+extern "C" ssize_t flistxattr(int fd, char *names, size_t size)
+{
+    using Real = ssize_t (*)(int, char *, size_t);
+    static auto const real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "flistxattr"));
+    if (listError.load() != 0) {
+        errno = listError.load();
+        return -1;
+    }
+    return real(fd, names, size);
+}
 
 extern "C" int fsetxattr(int fd, char const *name, void const *value, size_t size, int flags)
 {
@@ -514,6 +527,34 @@ TEST(FileKeeps, AnAttributeTheNewFileRefusesFailsTheSaveOnlyWhereItDecidesAccess
         std::string const after = attributes(path);
         EXPECT_EQ(after == attributesBefore, !c.saved) << c.what << "\n" << after;
         EXPECT_EQ(attributeValue(path, c.name).empty(), c.saved) << c.what;
+    }
+}
+
+// Where what the old file has cannot be listed, whether it has an access list
+// cannot be told, and it is not replaced; a file system that keeps no
+// attributes has none to lose.
+TEST(FileKeeps, AFileWhoseAttributesCannotBeListedIsNotReplaced)
+{
+    struct Case {
+        char const *what;
+        int error;
+        bool saved;
+    };
+    Case const cases[] = {
+        {"an I/O error", EIO, false},
+        {"no attributes on this file system", EOPNOTSUPP, true},
+    };
+    for (Case const &c : cases) {
+        TempDir const dir;
+        fs::path const path = dir / "document.json";
+        plantFile(path, ::geteuid(), ::getegid(), 0640);
+        listError = c.error;
+        int const outcome = save(path);
+        listError = 0;
+
+        EXPECT_EQ(outcome, c.saved ? 0 : c.error) << c.what;
+        EXPECT_EQ(readFile(path), c.saved ? savedBytes() : oldBytes) << c.what;
+        EXPECT_EQ(namesIn(dir.path()), Names{"document.json"}) << c.what;
     }
 }
 
