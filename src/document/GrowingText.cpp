@@ -21,9 +21,13 @@ char *insertAtEnd(Room &room, Node *node, std::size_t added) noexcept
 {
     std::size_t const length = layout::length(node);
     std::size_t const grown = length + added;
-    char *const text = document::text::reserve(room, node, grown + 1, length, true);
-    if (text == nullptr)
-        return nullptr;
+    char *text = layout::text(node);
+    // Most appends fit the room the text has.
+    if (grown + 1 > document::text::capacity(node)) {
+        text = document::text::reserve(room, node, grown + 1, length, true);
+        if (text == nullptr)
+            return nullptr;
+    }
     text[grown - 1] = text[length - 1];
     text[grown] = '\0';
     layout::setLength(node, grown);
@@ -118,14 +122,39 @@ Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept
 
 bool addPair(Room &room, Node *object, std::string_view key, std::string_view value) noexcept
 {
-    bool const empty = layout::length(object) == 2;
-    Pair const pair(key, value);
-    char *out = insertAtEnd(room, object, (empty ? 0 : 1) + pair.size());
+    // Where the pair, after a comma unless it is the first, takes the
+    // place of the closing brace.
+    std::size_t const at = layout::length(object) - 1;
+    std::size_t const comma = at == 1 ? 0 : 1;
+    std::size_t const plain = key.size() + value.size() + 5;
+    char *out = insertAtEnd(room, object, comma + plain);
     if (out == nullptr)
         return false;
-    if (!empty)
+    if (comma != 0)
         *out++ = ',';
-    pair.write(out);
+    // Copied as they are and checked on the way: the texts are read once
+    // unless one needs an escape.
+    *out++ = '"';
+    bool const plainKey = copyPlain(out, key.data(), key.size());
+    out += key.size();
+    *out++ = '"';
+    *out++ = ':';
+    *out++ = '"';
+    bool const plainValue = copyPlain(out, value.data(), value.size());
+    out += value.size();
+    *out = '"';
+    if (plainKey && plainValue)
+        return true;
+    Pair const pair(key, value);
+    if (insertAtEnd(room, object, pair.size() - plain) == nullptr) {
+        // The object as it was: its closing brace back after the last pair.
+        char *const text = layout::text(object);
+        text[at] = '}';
+        text[at + 1] = '\0';
+        layout::setLength(object, at + 1);
+        return false;
+    }
+    pair.write(layout::text(object) + at + comma);
     return true;
 }
 

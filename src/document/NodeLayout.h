@@ -158,7 +158,7 @@ inline void setText(Node *node, char *text, std::size_t capacity, std::size_t le
     node->type |= cJSON_IsReference | flag::knownLength;
     node->valuestring = text;
     node->valueint = static_cast<int>(capacity);
-    node->valuedouble = static_cast<double>(length);
+    node->valuedouble = static_cast<double>(static_cast<std::int64_t>(length));
 }
 
 // Whether the text's length is kept; every text the layer makes has it.
@@ -167,14 +167,16 @@ inline bool knowsLength(Node const *node) noexcept
     return (node->type & flag::knownLength) != 0;
 }
 
+// Through a signed integer, which converts to and from a double in one
+// instruction; a text never holds 2^63 bytes.
 inline std::size_t length(Node const *node) noexcept
 {
-    return static_cast<std::size_t>(node->valuedouble);
+    return static_cast<std::size_t>(static_cast<std::int64_t>(node->valuedouble));
 }
 
 inline void setLength(Node *node, std::size_t length) noexcept
 {
-    node->valuedouble = static_cast<double>(length);
+    node->valuedouble = static_cast<double>(static_cast<std::int64_t>(length));
 }
 
 // Whether the text has a chunk of its own; else it is in the room, or

@@ -5,15 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 namespace velmarin::quillmesh::designdescription::document::text {
-
-std::size_t capacity(Node const *node) noexcept
-{
-    if (layout::ownsText(node))
-        return Room::ownSize(layout::text(node));
-    return layout::roomCapacity(node);
-}
 
 char *reserve(Room &room, Node *node, std::size_t size, std::size_t keep, bool growing) noexcept
 {
@@ -23,11 +17,19 @@ char *reserve(Room &room, Node *node, std::size_t size, std::size_t keep, bool g
     // A large text that shrinks a lot moves, so that its chunk is given back.
     if (size <= had && (!own || growing || size >= had / 2))
         return old;
-    if (!own && had != 0 && room.extend(old, had, size)) {
-        layout::placeTextInRoom(node, old, size);
-        return old;
-    }
     std::size_t const wanted = growing ? std::max(size, 2 * had) : size;
+    // In place where the room allows, to twice the size for a growing text
+    // so that the next appends need not come back here.
+    if (!own && had != 0) {
+        for (std::size_t const grown : {wanted, size}) {
+            if (room.extend(old, had, grown)) {
+                layout::placeTextInRoom(node, old, grown);
+                return old;
+            }
+            if (grown == size)
+                break;
+        }
+    }
     bool const large = wanted > Room::largestShared;
     auto *const text = static_cast<char *>(large ? room.takeOwn(wanted) : room.take(wanted));
     if (text == nullptr)

@@ -2,6 +2,7 @@
 #define DESIGNDESCRIPTION_SRC_DOCUMENT_TEXTSTORAGE_H
 
 #include "Node.h"
+#include "NodeLayout.h"
 #include "Room.h"
 
 #include <cstddef>
@@ -18,7 +19,12 @@
 namespace velmarin::quillmesh::designdescription::document::text {
 
 // How many bytes the node's text may take, its NUL included.
-std::size_t capacity(Node const *node) noexcept;
+inline std::size_t capacity(Node const *node) noexcept
+{
+    if (layout::ownsText(node))
+        return Room::ownSize(layout::text(node));
+    return layout::roomCapacity(node);
+}
 
 // Makes the node's text hold at least `size` bytes and returns it; the
 // first `keep` bytes stay. With `growing`, a text that has to move gets
