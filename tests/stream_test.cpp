@@ -152,8 +152,8 @@ TEST_F(ExistingDocument, AFileSizeLimitInTheMiddleOfTheWriteLeavesTheFileAsItWas
         std::size_t piece;
     };
     Case const cases[] = {
-        {"small writes through the buffer", 4096, 1000},
-        {"one write larger than the buffer", 16, std::string::npos},
+        {"small writes", 4096, 1000},
+        {"one write of the whole", 16, std::string::npos},
     };
     for (Case const &c : cases) {
         // In a child process, so that the limit stays there.

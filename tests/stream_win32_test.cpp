@@ -224,24 +224,17 @@ TEST(FileDataWriteStreamPipe, APipeIsWrittenDirectly)
 
 TEST(FileDataWriteStreamPipe, CloseReportsBytesThatAPipeWithoutReaderRefused)
 {
-    struct Case {
-        char const *what;
-        std::size_t size; // of the one write
-        std::size_t writeReturns;
-    };
-    Case const cases[] = {
-        {"a small write kept in the buffer until closing", 3, 3},
-        {"a write larger than the buffer, sent at once", 10000, 0},
-    };
-    for (Case const &c : cases) {
+    // The stream keeps nothing back: a write of any size is refused at
+    // once, and closing says so again.
+    for (std::size_t const size : {std::size_t{3}, std::size_t{10000}}) {
         Pipe pipe;
         ASSERT_TRUE(pipe.valid());
         FileDataWriteStream stream(pipe.name().c_str(), 4096);
-        ASSERT_TRUE(stream.openForWrite()) << c.what;
+        ASSERT_TRUE(stream.openForWrite()) << size << " bytes";
         pipe.closeReader();
-        std::string const bytes(c.size, 'x');
-        EXPECT_EQ(stream.write(bytes.data(), bytes.size()), c.writeReturns) << c.what;
-        EXPECT_FALSE(stream.closeForWrite()) << c.what;
+        std::string const bytes(size, 'x');
+        EXPECT_EQ(stream.write(bytes.data(), bytes.size()), 0u) << size << " bytes";
+        EXPECT_FALSE(stream.closeForWrite()) << size << " bytes";
     }
 }
 
