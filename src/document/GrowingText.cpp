@@ -51,6 +51,23 @@ char *writeString(char *out, char const *text, std::size_t length, std::size_t s
     return out;
 }
 
+// Writes `"key":"value"`, key.size() + value.size() + 5 bytes, with the
+// texts copied as they stand and checked on the way, so that they are read
+// once; false when one needs an escape, and the bytes are to be written
+// again.
+bool writePlainPair(char *out, std::string_view key, std::string_view value) noexcept
+{
+    *out++ = '"';
+    bool const plainKey = copyPlain(out, key.data(), key.size());
+    out += key.size();
+    *out++ = '"';
+    *out++ = ':';
+    *out++ = '"';
+    bool const plainValue = copyPlain(out, value.data(), value.size());
+    out[value.size()] = '"';
+    return plainKey && plainValue;
+}
+
 // The decimal text of an id, without a NUL; returns its end.
 char *writeId(char *out, std::int32_t id)
 {
@@ -94,16 +111,22 @@ Node *emptyArray(nodes::Block &block) noexcept
     return block.staticRaw(emptyArrayText, sizeof emptyArrayText - 1);
 }
 
-Node *objectWith(nodes::Block &block, Pair const &pair) noexcept
+Node *objectWith(nodes::Block &block, Room &room, std::string_view key, std::string_view value) noexcept
 {
+    std::size_t const size = objectRoom(key, value);
     char *text = nullptr;
-    Node *const node = block.raw(pair.objectRoom(), pair.objectRoom() - 1, text);
-    if (node != nullptr) {
-        *text++ = '{';
-        text = pair.write(text);
-        *text = '}';
-    }
-    return node;
+    Node *const node = block.raw(size, size - 1, text);
+    if (node == nullptr)
+        return nullptr;
+    text[0] = '{';
+    text[size - 2] = '}';
+    if (writePlainPair(text + 1, key, value))
+        return node;
+    // Empty again, and the pair appended with its escapes.
+    text[1] = '}';
+    text[2] = '\0';
+    layout::setLength(node, 2);
+    return addPair(room, node, key, value) ? node : nullptr;
 }
 
 Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept
@@ -132,18 +155,7 @@ bool addPair(Room &room, Node *object, std::string_view key, std::string_view va
         return false;
     if (comma != 0)
         *out++ = ',';
-    // Copied as they are and checked on the way: the texts are read once
-    // unless one needs an escape.
-    *out++ = '"';
-    bool const plainKey = copyPlain(out, key.data(), key.size());
-    out += key.size();
-    *out++ = '"';
-    *out++ = ':';
-    *out++ = '"';
-    bool const plainValue = copyPlain(out, value.data(), value.size());
-    out += value.size();
-    *out = '"';
-    if (plainKey && plainValue)
+    if (writePlainPair(out, key, value))
         return true;
     Pair const pair(key, value);
     if (insertAtEnd(room, object, pair.size() - plain) == nullptr) {

@@ -26,8 +26,6 @@ public:
     Pair(std::string_view key, std::string_view value) noexcept;
     // Its bytes, without a NUL.
     std::size_t size() const noexcept { return m_keySize + m_valueSize + 5; }
-    // The text room that objectWith takes for it.
-    std::size_t objectRoom() const noexcept { return size() + 3; }
     // Writes the pair and returns its end.
     char *write(char *out) const noexcept;
 
@@ -48,8 +46,17 @@ inline constexpr std::size_t arrayRoom = 24;
 // need no allocation.
 Node *emptyObject(nodes::Block &block, std::size_t room = 0) noexcept;
 Node *emptyArray(nodes::Block &block) noexcept;
-// A metadata object holding one pair, and an array holding one id.
-Node *objectWith(nodes::Block &block, Pair const &pair) noexcept;
+// The text room that objectWith takes of its block for `key: value`.
+inline std::size_t objectRoom(std::string_view key, std::string_view value) noexcept
+{
+    return key.size() + value.size() + 8;
+}
+
+// A metadata object holding one pair, and an array holding one id. The
+// pair is copied as it stands into the block's room; one that needs an
+// escape is then appended as by addPair, and null when that runs out of
+// memory.
+Node *objectWith(nodes::Block &block, Room &room, std::string_view key, std::string_view value) noexcept;
 Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept;
 
 // Appends the pair `key: value` to a metadata object.

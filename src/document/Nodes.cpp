@@ -101,9 +101,21 @@ Node *Block::raw(std::size_t capacity, std::size_t length, char *&text) noexcept
 bool setText(Room &room, Node *string, std::string_view text) noexcept
 {
     std::size_t const length = text.size();
-    char *const copy = document::text::reserve(room, string, length + 1, 0, false);
-    if (copy == nullptr)
-        return false;
+    char *copy = layout::text(string);
+    if (layout::ownsText(string) || length + 1 > layout::roomCapacity(string)) {
+        // A default's first text goes straight to the room; others as
+        // TextStorage.h says.
+        bool const first = !layout::ownsText(string) && layout::roomCapacity(string) == 0;
+        if (first && length + 1 <= Room::largestShared) {
+            copy = static_cast<char *>(room.take(length + 1));
+            if (copy != nullptr)
+                layout::placeTextInRoom(string, copy, length + 1);
+        } else {
+            copy = document::text::reserve(room, string, length + 1, 0, false);
+        }
+        if (copy == nullptr)
+            return false;
+    }
     if (length != 0)
         std::memcpy(copy, text.data(), length);
     copy[length] = '\0';

@@ -129,15 +129,16 @@ bool ObjectFragment::makeEntry(std::string_view type, std::int32_t id, EntryNode
 Node *ObjectFragment::addRelationship(EntryNodes &entry, std::int32_t id, std::string_view key,
                                       std::string_view value) noexcept
 {
-    growing::Pair const pair(key, value);
     bool const first = entry.relationships == nullptr;
-    nodes::Block block(m_room, first ? 4 : 3, nodes::Block::textSize(pair.objectRoom()));
+    nodes::Block block(m_room, first ? 4 : 3, nodes::Block::textSize(growing::objectRoom(key, value)));
     if (!block.ok())
         return nullptr;
     Node *const relationships = first ? block.array() : entry.relationships;
     Node *const relationship = block.object();
     Node *const idNode = block.integer(id);
-    Node *const metadata = growing::objectWith(block, pair);
+    Node *const metadata = growing::objectWith(block, m_room, key, value);
+    if (metadata == nullptr)
+        return nullptr;
     static FixedName const *const names[] = {&member::targetId, &member::relationshipMetadata};
     nodes::addMembers(relationship, idNode, names, std::size(names));
     if (first) {
