@@ -130,10 +130,18 @@ public:
     /// document of any size that the disk takes is written. The bytes go to
     /// a new file beside the target, which replaces the target only once
     /// every byte is on disk, so an existing file is never lost or
-    /// half-written. A replaced file keeps its permissions, owner and group;
-    /// what a crash can leave, and how links, devices, pipes, the program's
-    /// own /dev/stdout and shared folders such as /tmp are treated, is told
-    /// at core::io::FileDataWriteStream.
+    /// half-written. A replaced file keeps its permissions, owner, group,
+    /// access list, the extended attributes this process may read and set,
+    /// and the inode flags its owner sets. Where one cannot be kept and its
+    /// loss would change who may read or write the file (another owner, a
+    /// set-id bit whose meaning would change, an access list or security
+    /// label the new file refuses, an append-only or immutable file),
+    /// toJson() fails and the file stays as it was; a user.* or trusted.*
+    /// attribute or a flag that the new file refuses is left out. What a
+    /// crash can leave, and how links, devices, pipes, the program's own
+    /// /dev/stdout (a trailing slash fails), append-only folders, folders
+    /// that may be written but not read and shared folders such as /tmp are
+    /// treated, is told at core::io::FileDataWriteStream.
     ///
     /// The description is unchanged and may be changed and written again
     /// any number of times. No call on the description, its graphs or their

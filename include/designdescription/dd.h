@@ -165,8 +165,11 @@ DD_API dd_status dd_description_add_design_graph(dd_description *description, dd
 /**
  * @brief Writes the document to the file at @p path, as
  * DesignDescription::toJson() does: the same bytes, the same safe
- * replacement of an existing file, the same rules for links, pipes, devices
- * and shared folders.
+ * replacement of an existing file, which keeps its permissions, owner,
+ * group, access list, extended attributes and inode flags or fails with
+ * #DD_E_WRITE where losing one would change who may read or write it; the
+ * same rules for links, pipes, devices, append-only folders and shared
+ * folders.
  *
  * The description is unchanged and may be changed and written again.
  * @param description The description.

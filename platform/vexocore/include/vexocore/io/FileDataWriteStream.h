@@ -36,7 +36,15 @@ namespace velmarin::quillmesh::core::io {
 /// openForWrite() fails with EPERM and the file is left alone: replacing it
 /// would take it from its owner. A set-user-id or set-group-id bit that the
 /// system will not set on the new file makes closeForWrite() fail with EPERM
-/// in the same way. Should something else take the target's name while the
+/// in the same way. It keeps its access list and extended attributes too
+/// (every namespace this process may read and set, but security.ima and
+/// security.evm, which describe the old bytes) and the inode flags its
+/// owner sets. An access list or security label that the new file refuses
+/// makes closeForWrite() fail with the system's errno; a user.* or
+/// trusted.* attribute or a flag that it refuses is left out. A
+/// set-group-id file whose group its owner has left, and an append-only or
+/// immutable file, make openForWrite() fail with EPERM. Should something
+/// else take the target's name while the
 /// bytes are written, it is replaced only where openForWrite() would have
 /// replaced it: a file of the same owner that this user may write; a link,
 /// a pipe or another's file makes closeForWrite() fail (EEXIST, EACCES,
@@ -60,9 +68,14 @@ namespace velmarin::quillmesh::core::io {
 /// owner is neither followed, written nor replaced: openForWrite() fails
 /// with EACCES, whatever the system's own protected_symlinks,
 /// protected_fifos and protected_regular settings. Links on the way to the
-/// target's folder are judged so too. Writing into a pipe whose reader has
-/// gone raises SIGPIPE, as any write does; a host that writes to pipes
-/// ignores or handles that signal.
+/// target's folder are judged so too. The rule covers the sticky folder's
+/// own entries only: a folder another user made inside it, and a sticky
+/// folder only its group may write to, are judged as any other. A
+/// descriptor path followed by a slash fails with ENOTDIR. Writing into a
+/// pipe whose reader has gone raises SIGPIPE, as any write does, and writing
+/// past RLIMIT_FSIZE raises SIGXFSZ; a host that ignores both gets EPIPE or
+/// EFBIG instead. EINVAL or EROFS from a sync counts as done for pipes and
+/// devices only.
 ///
 /// @par Errors
 /// After a call returns false, errno (POSIX) or GetLastError() (Windows)
