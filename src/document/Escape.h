@@ -163,7 +163,11 @@ inline std::size_t escapedLength(char const *text, std::size_t length) noexcept
 // Copies `length` bytes of `text` to `out` as they are, checking them on
 // the way; true when none needs an escape, so that the copy is the escaped
 // text.
-inline bool copyPlain(char *out, char const *text, std::size_t length) noexcept
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool
+copyPlain(char *out, char const *text, std::size_t length) noexcept
 {
     return escape::plain<true>(out, text, length);
 }

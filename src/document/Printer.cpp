@@ -83,13 +83,16 @@ public:
         advance(out);
     }
 
-    // A member's name and the colon after it.
-    void name(Node const *member)
+    // A member's name and the colon after it, after a comma unless it is
+    // the first.
+    void name(Node const *member, bool comma)
     {
         char const *const text = layout::name(member);
         if (layout::hasFixedName(member)) {
             std::size_t const length = layout::fixedNameLength(member);
-            char *out = room(FixedName::copied + 3);
+            char *out = room(FixedName::copied + 4);
+            if (comma)
+                *out++ = ',';
             *out++ = '"';
             std::memcpy(out, text, FixedName::copied);
             out += length;
@@ -98,6 +101,8 @@ public:
             advance(out);
             return;
         }
+        if (comma)
+            put(',');
         string(text != nullptr ? text : "", text != nullptr ? std::strlen(text) : 0);
         put(':');
     }
@@ -140,9 +145,18 @@ std::size_t lengthOf(Node const *node)
     return std::strlen(layout::text(node));
 }
 
-void printValue(Output &out, Node const *node)
+void printValue(Output &out, Node const *node);
+
+bool isList(int kind)
 {
-    switch (layout::kind(node)) {
+    return kind == cJSON_Array || kind == cJSON_Object;
+}
+
+// A value that is not an array or object, inline in the loops over lists,
+// where most values are such.
+inline void printScalar(Output &out, Node const *node, int kind)
+{
+    switch (kind) {
     case cJSON_NULL:
         out.put("null", 4);
         return;
@@ -168,31 +182,42 @@ void printValue(Output &out, Node const *node)
         else
             out.string(layout::text(node), lengthOf(node));
         return;
-    case cJSON_Array: {
+    default:
+        out.fail();
+    }
+}
+
+inline void printElement(Output &out, Node const *node)
+{
+    int const kind = layout::kind(node);
+    if (isList(kind))
+        printValue(out, node);
+    else
+        printScalar(out, node, kind);
+}
+
+void printValue(Output &out, Node const *node)
+{
+    int const kind = layout::kind(node);
+    if (kind == cJSON_Array) {
         out.put('[');
         Node const *const first = layout::firstChild(node);
         for (Node const *element = first; element != nullptr && out.good(); element = layout::next(element)) {
             if (element != first)
                 out.put(',');
-            printValue(out, element);
+            printElement(out, element);
         }
         out.put(']');
-        return;
-    }
-    case cJSON_Object: {
+    } else if (kind == cJSON_Object) {
         out.put('{');
         Node const *const first = layout::firstChild(node);
         for (Node const *member = first; member != nullptr && out.good(); member = layout::next(member)) {
-            if (member != first)
-                out.put(',');
-            out.name(member);
-            printValue(out, member);
+            out.name(member, member != first);
+            printElement(out, member);
         }
         out.put('}');
-        return;
-    }
-    default:
-        out.fail();
+    } else {
+        printScalar(out, node, kind);
     }
 }
 
