@@ -23,49 +23,6 @@ Block::Block(Room &room, std::size_t count, std::size_t textRoom) noexcept
     m_text = reinterpret_cast<char *>(m_node + count);
 }
 
-Node *Block::node(int type) noexcept
-{
-    if (m_node == nullptr)
-        return nullptr;
-    return layout::setKind(m_node++, type);
-}
-
-char *Block::takeText(std::size_t size) noexcept
-{
-    char *const text = m_text;
-    m_text += textSize(size);
-    return text;
-}
-
-Node *Block::object() noexcept
-{
-    return node(cJSON_Object);
-}
-
-Node *Block::array() noexcept
-{
-    return node(cJSON_Array);
-}
-
-Node *Block::null() noexcept
-{
-    return node(cJSON_NULL);
-}
-
-Node *Block::withText(int type, char *text, std::size_t capacity, std::size_t length) noexcept
-{
-    Node *const made = node(type);
-    if (made != nullptr)
-        layout::setText(made, text, capacity, length);
-    return made;
-}
-
-Node *Block::staticText(char const *text, std::size_t length) noexcept
-{
-    // Capacity 0: a static text is never written.
-    return withText(cJSON_String, const_cast<char *>(text), 0, length);
-}
-
 Node *Block::text(char const *text, std::size_t length) noexcept
 {
     if (m_node == nullptr)
@@ -74,19 +31,6 @@ Node *Block::text(char const *text, std::size_t length) noexcept
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     return withText(cJSON_String, copy, textSize(length + 1), length);
-}
-
-Node *Block::integer(std::int64_t value) noexcept
-{
-    Node *const made = node(cJSON_Number);
-    if (made != nullptr)
-        layout::setInteger(made, value);
-    return made;
-}
-
-Node *Block::staticRaw(char const *text, std::size_t length) noexcept
-{
-    return withText(cJSON_Raw, const_cast<char *>(text), 0, length);
 }
 
 Node *Block::raw(std::size_t capacity, std::size_t length, char *&text) noexcept

@@ -76,6 +76,64 @@ private:
     char *m_text = nullptr;
 };
 
+// The small makers, inline where a fragment makes its nodes.
+
+inline Node *Block::node(int type) noexcept
+{
+    if (m_node == nullptr)
+        return nullptr;
+    return layout::setKind(m_node++, type);
+}
+
+inline char *Block::takeText(std::size_t size) noexcept
+{
+    char *const text = m_text;
+    m_text += textSize(size);
+    return text;
+}
+
+inline Node *Block::object() noexcept
+{
+    return node(cJSON_Object);
+}
+
+inline Node *Block::array() noexcept
+{
+    return node(cJSON_Array);
+}
+
+inline Node *Block::null() noexcept
+{
+    return node(cJSON_NULL);
+}
+
+inline Node *Block::withText(int type, char *text, std::size_t capacity, std::size_t length) noexcept
+{
+    Node *const made = node(type);
+    if (made != nullptr)
+        layout::setText(made, text, capacity, length);
+    return made;
+}
+
+inline Node *Block::staticText(char const *text, std::size_t length) noexcept
+{
+    // Capacity 0: a static text is never written.
+    return withText(cJSON_String, const_cast<char *>(text), 0, length);
+}
+
+inline Node *Block::integer(std::int64_t value) noexcept
+{
+    Node *const made = node(cJSON_Number);
+    if (made != nullptr)
+        layout::setInteger(made, value);
+    return made;
+}
+
+inline Node *Block::staticRaw(char const *text, std::size_t length) noexcept
+{
+    return withText(cJSON_Raw, const_cast<char *>(text), 0, length);
+}
+
 // Appends `value` to an array, in constant time.
 using layout::append;
 
