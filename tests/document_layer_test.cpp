@@ -6,6 +6,7 @@
 //
 // Links the library's sources statically to reach the layer.
 
+#include "document/Arena.h"
 #include "document/DescriptionFragment.h"
 #include "document/Escape.h"
 #include "document/GraphFragment.h"
@@ -19,12 +20,16 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace doc = velmarin::quillmesh::designdescription::document;
@@ -32,11 +37,12 @@ using doc::Node;
 
 namespace {
 
-// cJSON's allocator, counted: every byte the layer takes comes through it.
+// cJSON's allocator, counted: every byte the layer takes comes through it,
+// on any thread.
 struct CountingHooks {
-    static inline long long live = 0;
-    static inline long long blocks = 0;
-    static inline std::size_t liveBytes = 0;
+    static inline std::atomic<long long> live{0};
+    static inline std::atomic<long long> blocks{0};
+    static inline std::atomic<std::size_t> liveBytes{0};
 
     static void *CJSON_CDECL allocate(std::size_t size)
     {
@@ -56,6 +62,8 @@ struct CountingHooks {
         auto *const block = reinterpret_cast<std::size_t *>(static_cast<char *>(p) - sizeof(std::max_align_t));
         --live;
         liveBytes -= *block;
+        // Spoilt, so that a read after the free shows in the bytes.
+        std::memset(p, 0xDD, *block);
         std::free(block);
     }
 
@@ -458,6 +466,130 @@ TEST(Room, FreesEveryChunkOfAdoptedRingsOnce)
     EXPECT_EQ(CountingHooks::live, 0);
 }
 
+// Two trees made at once on one thread, so that their chunks lie in the
+// same blocks: objects made and changed in turn, some adopted before their
+// changes, some after, and the graph adopted into the description midway.
+// Texts of every kind of storage: in the chunk, cut from it, given back and
+// taken again, and large ones of their own.
+struct Tree {
+    doc::DescriptionFragment description;
+    doc::GraphFragment graph{"2024-01-02 03:04:05"};
+    std::vector<std::unique_ptr<doc::ObjectFragment>> objects;
+
+    void step(int i)
+    {
+        objects.push_back(std::make_unique<doc::ObjectFragment>(i));
+        doc::ObjectFragment &object = *objects.back();
+        bool const adoptedFirst = i % 2 == 0;
+        if (adoptedFirst)
+            graph.adopt(object);
+        std::string const text(static_cast<std::size_t>(i * 97 % 3000), static_cast<char>('a' + i % 26));
+        object.setText(doc::ObjectFragment::Text::displayName, text.c_str());
+        if (i % 5 == 0) {
+            std::string const large(doc::Room::largestCut + 100 + static_cast<std::size_t>(i), 'L');
+            object.setText(doc::ObjectFragment::Text::about, large.c_str());
+        }
+        for (int k = 0; k < i % 40; ++k)
+            object.addMetadata(("key-" + std::to_string(k)).c_str(), text.c_str() + text.size() / 2);
+        // Given back, and taken again by a text of about its size.
+        object.setText(doc::ObjectFragment::Text::displayName, "short");
+        object.setText(doc::ObjectFragment::Text::contentType, text.c_str());
+        if (i > 0) {
+            object.addReference("type", i - 1);
+            object.addReferenceMetadata("type", i - 1, "joint", text.c_str());
+        }
+        if (!adoptedFirst)
+            graph.adopt(object);
+        graph.addRoot(i);
+    }
+    void build(int steps)
+    {
+        for (int i = 0; i < steps; ++i) {
+            step(i);
+            if (i == steps / 2)
+                description.adopt(graph);
+        }
+    }
+    ~Tree() { description.release(); }
+};
+
+TEST(Arena, InterleavedTreesFreeEveryBlockInEitherOrder)
+{
+    constexpr int steps = 120;
+    std::string expected;
+    {
+        Tree alone;
+        alone.build(steps);
+        expected = printed(alone.description.root());
+    }
+    for (bool const firstFreedFirst : {true, false}) {
+        CountingHooks hooks;
+        auto first = std::make_unique<Tree>();
+        auto second = std::make_unique<Tree>();
+        for (int i = 0; i < steps; ++i) {
+            first->step(i);
+            second->step(i);
+            if (i == steps / 2) {
+                first->description.adopt(first->graph);
+                second->description.adopt(second->graph);
+            }
+        }
+        ASSERT_EQ(printed(first->description.root()), expected);
+        ASSERT_EQ(printed(second->description.root()), expected);
+        std::unique_ptr<Tree> &freed = firstFreedFirst ? first : second;
+        std::unique_ptr<Tree> &kept = firstFreedFirst ? second : first;
+        long long const before = CountingHooks::live;
+        freed.reset();
+        EXPECT_LT(CountingHooks::live, before) << "its own blocks and large texts are freed at once";
+        EXPECT_GT(CountingHooks::live, 0) << "the blocks that the other tree shares stay";
+        EXPECT_EQ(printed(kept->description.root()), expected) << "the other tree is untouched";
+        kept.reset();
+        EXPECT_EQ(CountingHooks::live, 0) << (firstFreedFirst ? "first made, first freed" : "last made, first freed");
+    }
+}
+
+TEST(Arena, TreesBuiltOnTwoThreadsAtOnceAreFreedByTheOther)
+{
+    // Each thread builds its trees while the other builds, then frees the
+    // other's; a block still current on the thread that made it is freed
+    // when that thread ends.
+    constexpr int steps = 60;
+    constexpr int trees = 8;
+    std::string expected;
+    {
+        Tree alone;
+        alone.build(steps);
+        expected = printed(alone.description.root());
+    }
+    CountingHooks hooks;
+    std::vector<std::unique_ptr<Tree>> built[2];
+    std::string printedOn[2];
+    std::mutex mutex;
+    std::condition_variable changed;
+    int ready = 0;
+    auto const work = [&](int self) {
+        for (int t = 0; t < trees; ++t) {
+            built[self].push_back(std::make_unique<Tree>());
+            built[self].back()->build(steps);
+        }
+        printedOn[self] = printed(built[self].front()->description.root());
+        std::unique_lock<std::mutex> lock(mutex);
+        ++ready;
+        changed.notify_all();
+        changed.wait(lock, [&] { return ready == 2; });
+        lock.unlock();
+        built[1 - self].clear();
+    };
+    std::thread one(work, 0);
+    std::thread other(work, 1);
+    one.join();
+    other.join();
+    EXPECT_EQ(printedOn[0], expected);
+    EXPECT_EQ(printedOn[1], expected);
+    EXPECT_TRUE(built[0].empty() && built[1].empty());
+    EXPECT_EQ(CountingHooks::live, 0);
+}
+
 TEST(Room, ExtendsOnlyTheLastBlockWithinItsChunk)
 {
     doc::Room room;
@@ -566,14 +698,37 @@ struct FailingHooks {
     FailingHooks &operator=(FailingHooks const &) = delete;
 };
 
+// Uses up what is left of the thread's current block, so that the next
+// chunk any room takes needs an allocation; holds the shares until it goes.
+struct UsedUpBlocks {
+    std::vector<doc::arena::Block *> held;
+
+    void useUp()
+    {
+        if (std::size_t const left = doc::arena::left(); left != 0) {
+            doc::arena::Piece const piece = doc::arena::take(left, nullptr);
+            ASSERT_NE(piece.memory, nullptr);
+            held.push_back(piece.block);
+        }
+        EXPECT_EQ(doc::arena::left(), 0u);
+    }
+    ~UsedUpBlocks()
+    {
+        for (doc::arena::Block *block : held)
+            doc::arena::drop(block, 1);
+    }
+};
+
 TEST(ObjectReferences, OutOfMemoryLeavesNodesAndIndexAsTheyWere)
 {
     // Every change tried first with no memory to be had: one that needed
     // some fails, changes nothing, and takes effect when tried again; the
     // index must not list what the nodes do not. Large texts fill the
-    // object's chunks, or need chunks of their own, so that each kind of
-    // change comes to need memory again and again.
+    // object's chunks, or need chunks of their own, and the thread's block
+    // is used up before each change, so that each kind of change comes to
+    // need memory again and again.
     FailingHooks hooks;
+    UsedUpBlocks usedUp;
     doc::ObjectFragment object(1);
     doc::ObjectFragment unfailed(1);
     std::string const large(1000, 'L');
@@ -597,6 +752,7 @@ TEST(ObjectReferences, OutOfMemoryLeavesNodesAndIndexAsTheyWere)
             return o.addReferenceMetadata(type.c_str(), target, "k", value.c_str());
         };
         std::string const before = printed(object.node());
+        usedUp.useUp();
         FailingHooks::fired = false;
         FailingHooks::armed = true;
         doc::ReferenceChange const tried = change(object);

@@ -4,92 +4,80 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace velmarin::quillmesh::designdescription::document {
 
-// A chunk's header; its memory follows. The ring is doubly linked, so that
-// a block with a chunk of its own can leave it in constant time.
-struct Room::Chunk {
-    Chunk *next;
-    Chunk *prev;
-    std::size_t size;
-};
-
 namespace {
 
-// Every block is aligned for a node (pointers, a double, an int).
-constexpr std::size_t alignment = 8;
-static_assert(alignof(double) <= alignment && alignof(void *) <= alignment);
-
-constexpr std::size_t aligned(std::size_t size)
-{
-    return (size + alignment - 1) & ~(alignment - 1);
-}
+using arena::aligned;
 
 // Chunks after the first grow to this size; more would only leave more
 // unused at the end of a large fragment.
 constexpr std::size_t largestChunk = std::size_t{64} * 1024;
 
-template <typename Chunk>
-char *memoryOf(Chunk *chunk)
+constexpr std::size_t ledgerSize = aligned(sizeof(Ledger));
+constexpr std::size_t ownHeader = aligned(sizeof(OwnBlock));
+static_assert(Room::largestCut <= largestChunk);
+
+OwnBlock *headerOf(void const *block)
 {
-    return reinterpret_cast<char *>(chunk) + aligned(sizeof(Chunk));
+    return reinterpret_cast<OwnBlock *>(const_cast<char *>(static_cast<char const *>(block)) - ownHeader);
 }
 
-template <typename Chunk>
-Chunk *chunkOf(void const *block)
+char *memoryOf(OwnBlock *own)
 {
-    return reinterpret_cast<Chunk *>(const_cast<char *>(static_cast<char const *>(block)) - aligned(sizeof(Chunk)));
+    return reinterpret_cast<char *>(own) + ownHeader;
 }
 
-template <typename Chunk>
-Chunk *makeChunk(std::size_t size)
+// Cut blocks come in powers of two from 1 KiB, so that one given back fits
+// the next text of about its size.
+std::size_t cutSize(std::size_t size)
 {
-    // A size so large that the header does not fit beside it fails like any
-    // allocation.
-    if (size > SIZE_MAX - aligned(sizeof(Chunk)))
-        return nullptr;
-    auto *const chunk = static_cast<Chunk *>(cJSON_malloc(aligned(sizeof(Chunk)) + size));
-    if (chunk != nullptr) {
-        chunk->next = chunk;
-        chunk->prev = chunk;
-        chunk->size = size;
-    }
-    return chunk;
-}
-
-// Puts `chunk`, alone in its ring, after `at`.
-template <typename Chunk>
-void insertAfter(Chunk *at, Chunk *chunk)
-{
-    chunk->next = at->next;
-    chunk->prev = at;
-    at->next->prev = chunk;
-    at->next = chunk;
+    std::size_t cut = 1024;
+    while (cut < size)
+        cut *= 2;
+    return cut;
 }
 
 } // namespace
 
 bool Room::open(std::size_t size) noexcept
 {
-    // The first chunk fits the fragment as it is made; the others double
-    // from secondChunk.
-    m_nextSize = 0;
-    bool const opened = grow(size);
+    // The first chunk fits the fragment as it is made, with the ledger of
+    // its tree before it; the others double from secondChunk.
+    std::size_t const chunkSize = aligned(size);
+    if (chunkSize < size || chunkSize > SIZE_MAX - ledgerSize)
+        return false;
+    arena::Piece const piece = arena::take(ledgerSize + chunkSize, nullptr);
+    if (piece.memory == nullptr)
+        return false;
+    m_ledger = new (piece.memory) Ledger();
+    m_ledger->add(piece.block);
+    m_block = piece.block;
+    m_next = piece.memory + ledgerSize;
+    m_end = m_next + chunkSize;
     m_nextSize = secondChunk;
-    return opened;
+    return true;
 }
 
 bool Room::grow(std::size_t size) noexcept
 {
     std::size_t const chunkSize = std::max(aligned(size), m_nextSize);
-    Chunk *const chunk = makeChunk<Chunk>(chunkSize);
-    if (chunk == nullptr)
+    if (m_ledger == nullptr)
+        return open(chunkSize);
+    Ledger *const ledger = tree();
+    // Counting the share cannot fail once the chunk is had.
+    if (!ledger->reserveOne())
         return false;
-    if (m_chunk != nullptr)
-        insertAfter(m_chunk, chunk);
-    m_chunk = chunk;
-    m_next = memoryOf(chunk);
+    arena::Piece const piece = arena::take(chunkSize, m_block);
+    if (piece.memory == nullptr)
+        return false;
+    if (piece.block != m_block) {
+        ledger->add(piece.block);
+        m_block = piece.block;
+    }
+    m_next = piece.memory;
     m_end = m_next + chunkSize;
     m_nextSize = std::min(2 * m_nextSize, largestChunk);
     return true;
@@ -100,12 +88,22 @@ void *Room::take(std::size_t size) noexcept
     std::size_t const needed = aligned(size);
     if (static_cast<std::size_t>(m_end - m_next) < needed) {
         // What fits the chunk is taken from it; a large block that does not
-        // gets a chunk of its own rather than a new chunk to take from.
+        // is taken by itself rather than from a new chunk.
         if (size > largestShared)
             return takeOwn(size);
         if (!grow(needed))
             return nullptr;
     }
+    void *const block = m_next;
+    m_next += needed;
+    return block;
+}
+
+void *Room::cut(std::size_t size) noexcept
+{
+    std::size_t const needed = aligned(size);
+    if (static_cast<std::size_t>(m_end - m_next) < needed && !grow(needed))
+        return nullptr;
     void *const block = m_next;
     m_next += needed;
     return block;
@@ -124,58 +122,70 @@ bool Room::extend(void const *block, std::size_t size, std::size_t grown) noexce
 
 void *Room::takeOwn(std::size_t size) noexcept
 {
-    if (m_chunk == nullptr && !grow(0))
+    if (m_ledger == nullptr && !open(0))
         return nullptr;
-    Chunk *const chunk = makeChunk<Chunk>(size);
-    if (chunk == nullptr)
+    if (size <= largestCut) {
+        std::size_t const wanted = cutSize(size);
+        OwnBlock *own = tree()->reuse(wanted);
+        if (own == nullptr) {
+            void *const memory = cut(ownHeader + wanted);
+            if (memory == nullptr)
+                return nullptr;
+            own = new (memory) OwnBlock{};
+            own->size = wanted;
+        }
+        own->ledger = tree();
+        return memoryOf(own);
+    }
+    // A size so large that the header does not fit beside it fails like
+    // any allocation.
+    if (size > SIZE_MAX - ownHeader)
         return nullptr;
-    insertAfter(m_chunk, chunk);
-    return memoryOf(chunk);
+    void *const memory = cJSON_malloc(ownHeader + size);
+    if (memory == nullptr)
+        return nullptr;
+    auto *const own = new (memory) OwnBlock{};
+    own->size = size;
+    tree()->link(own);
+    return memoryOf(own);
 }
 
 std::size_t Room::ownSize(void const *block) noexcept
 {
-    return chunkOf<Chunk>(block)->size;
+    return headerOf(block)->size;
 }
 
 void Room::giveBack(void *block) noexcept
 {
-    // Never the chunk a room takes from: those are made by grow, and a
-    // block of its own has a chunk made by takeOwn.
-    Chunk *const chunk = chunkOf<Chunk>(block);
-    chunk->prev->next = chunk->next;
-    chunk->next->prev = chunk->prev;
-    cJSON_free(chunk);
+    OwnBlock *const own = headerOf(block);
+    if (own->ledger != nullptr) {
+        own->ledger->root()->keep(own);
+        return;
+    }
+    own->prev->next = own->next;
+    own->next->prev = own->prev;
+    cJSON_free(own);
 }
 
 void Room::adopt(Room &child) noexcept
 {
-    // Two rings become one: a → b … b.prev → a.next … a.
-    Chunk *const a = m_chunk;
-    Chunk *const b = child.m_chunk;
-    if (a == nullptr || b == nullptr)
+    if (m_ledger == nullptr || child.m_ledger == nullptr)
         return;
-    Chunk *const aNext = a->next;
-    Chunk *const bPrev = b->prev;
-    a->next = b;
-    b->prev = a;
-    bPrev->next = aNext;
-    aNext->prev = bPrev;
+    Ledger *const parent = tree();
+    Ledger *const adopted = child.tree();
+    if (parent != adopted)
+        parent->merge(*adopted);
 }
 
 void Room::release() noexcept
 {
-    Chunk *chunk = m_chunk;
-    if (chunk == nullptr)
+    if (m_ledger == nullptr)
         return;
-    chunk->prev->next = nullptr;
-    while (chunk != nullptr) {
-        Chunk *const next = chunk->next;
-        cJSON_free(chunk);
-        chunk = next;
-    }
-    m_chunk = nullptr;
+    tree()->release();
+    m_ledger = nullptr;
+    m_block = nullptr;
     m_next = m_end = nullptr;
+    m_nextSize = secondChunk;
 }
 
 } // namespace velmarin::quillmesh::designdescription::document

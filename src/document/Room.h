@@ -1,6 +1,9 @@
 #ifndef DESIGNDESCRIPTION_SRC_DOCUMENT_ROOM_H
 #define DESIGNDESCRIPTION_SRC_DOCUMENT_ROOM_H
 
+#include "Arena.h"
+#include "Ledger.h"
+
 #include <cstddef>
 
 namespace velmarin::quillmesh::designdescription::document {
@@ -8,23 +11,28 @@ namespace velmarin::quillmesh::designdescription::document {
 // The memory of one fragment of the document (a description, a graph, a
 // design object) and of every fragment linked into it.
 //
-// A room hands out memory from chunks taken from cJSON's allocator, a few
-// at a time: a fragment's nodes and texts cost one allocation, not one or
-// more per node. All chunks of one tree form one ring, so the tree is freed
-// by walking the ring, without visiting a node. Attaching a fragment to a
-// parent splices the two rings in constant time; the child's room goes on
-// adding its chunks to the ring that it is now part of, so a handle keeps
-// working on its fragment after attaching.
+// A room hands out memory from chunks, a few at a time: a fragment's nodes
+// and texts cost one chunk, not an allocation per node. Chunks are cut from
+// large blocks that the rooms of many fragments share (Arena.h); a tree's
+// ledger (Ledger.h) counts how many of its rooms hold a share of each
+// block, so that the tree is freed by visiting its blocks, without visiting
+// a node or a chunk. Attaching a fragment to a parent moves the child's
+// shares to the parent's ledger; the child's room goes on adding its chunks
+// to the tree that it is now part of, so a handle keeps working on its
+// fragment after attaching.
 //
-// Memory handed out stays until the ring is freed, except blocks taken with
-// takeOwn, which have a chunk of their own and can be given back one by
-// one: large texts, and texts that grow without bound.
+// Memory handed out stays until the tree is released, except blocks taken
+// with takeOwn, which can be given back one by one: large texts, and texts
+// that grow without bound. The largest have an allocation of their own; the
+// others are cut from the chunks, and one given back is taken again by the
+// next of its size.
 //
-// A room is used by one thread at a time: the one that uses the fragment.
+// A room is used by one thread at a time: the one that uses the fragment. A
+// tree may be released on another thread than the one that built it.
 class Room {
 public:
     Room() noexcept = default;
-    // Does not free: the ring may belong to a parent by now (release).
+    // Does not free: the memory may belong to a parent by now (release).
     ~Room() = default;
     Room(Room const &) = delete;
     Room &operator=(Room const &) = delete;
@@ -41,20 +49,20 @@ public:
     // much left or the block is not the last.
     bool extend(void const *block, std::size_t size, std::size_t grown) noexcept;
 
-    // A block of `size` bytes with a chunk of its own; null when out of
-    // memory.
+    // A block of `size` bytes that can be given back by itself; null when
+    // out of memory.
     void *takeOwn(std::size_t size) noexcept;
-    // The size that takeOwn was asked for.
+    // The block's size: at least what takeOwn was asked for.
     static std::size_t ownSize(void const *block) noexcept;
-    // Frees a block from takeOwn.
+    // Gives back a block from takeOwn.
     static void giveBack(void *block) noexcept;
 
-    // Links the ring of `child` into this room's ring: from now on release
-    // on this room, or on a room that adopts this one, frees the child's
-    // memory too, and the child must not be released by itself.
+    // Makes the memory of `child` part of this room's tree: from now on
+    // release on this room, or on a room that adopts this one, frees the
+    // child's memory too, and the child must not be released by itself.
     void adopt(Room &child) noexcept;
 
-    // Frees every chunk of the ring.
+    // Frees the memory of the whole tree.
     void release() noexcept;
 
     // Blocks larger than this that do not fit the chunk go to a chunk of
@@ -62,13 +70,20 @@ public:
     static constexpr std::size_t largestShared = 512;
     // The size of the second chunk; each later one doubles, to 64 KiB.
     static constexpr std::size_t secondChunk = 576;
+    // Own blocks up to this size are cut from the chunks.
+    static constexpr std::size_t largestCut = std::size_t{8} * 1024;
 
 private:
-    struct Chunk;
-
     bool grow(std::size_t size) noexcept;
+    // Takes from the chunk, or from a new one.
+    void *cut(std::size_t size) noexcept;
+    // The ledger of the tree, which this room's chunks are counted in.
+    Ledger *tree() noexcept { return m_ledger = m_ledger->root(); }
 
-    Chunk *m_chunk = nullptr; // where this room takes from
+    // Null until the room is opened.
+    Ledger *m_ledger = nullptr;
+    // The block that this room's chunk lies in, of which it holds a share.
+    arena::Block *m_block = nullptr;
     char *m_next = nullptr;
     char *m_end = nullptr;
     std::size_t m_nextSize = secondChunk;

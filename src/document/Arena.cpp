@@ -1,0 +1,154 @@
+#include "Arena.h"
+
+#include <cjson/cJSON.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+namespace velmarin::quillmesh::designdescription::document::arena {
+
+struct Block {
+    std::atomic<std::size_t> shares;
+};
+
+namespace {
+
+// Held by the thread while its block is current: larger than any count of
+// shares, so the count cannot reach zero before the thread settles it.
+constexpr std::size_t bias = SIZE_MAX / 2;
+
+constexpr std::size_t header = aligned(sizeof(Block));
+
+// The thread's current block. Plain data, so that it needs no guard to
+// reach and stays readable while the thread ends (Closer).
+struct Current {
+    Block *block = nullptr;
+    char *next = nullptr;
+    char *end = nullptr;
+    // Shares taken of the block, not yet settled against the bias.
+    std::size_t taken = 0;
+    std::size_t nextSize = firstBlock;
+    bool closing = false;
+    bool closerSet = false;
+};
+
+thread_local Current current;
+
+Block *makeBlock(std::size_t size, std::size_t shares) noexcept
+{
+    if (size > SIZE_MAX - header)
+        return nullptr;
+    void *const memory = cJSON_malloc(header + size);
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) Block{{shares}};
+}
+
+char *memoryOf(Block *block) noexcept
+{
+    return reinterpret_cast<char *>(block) + header;
+}
+
+void freeBlock(Block *block) noexcept
+{
+    block->~Block();
+    cJSON_free(block);
+}
+
+// Settles the bias of the current block: from now on its count is the
+// shares held, and the last one given up frees it.
+void retire(Current &c) noexcept
+{
+    if (c.block == nullptr)
+        return;
+    std::size_t const settled = bias - c.taken;
+    if (c.block->shares.fetch_sub(settled, std::memory_order_acq_rel) == settled)
+        freeBlock(c.block);
+    c.block = nullptr;
+    c.next = c.end = nullptr;
+    c.taken = 0;
+}
+
+// Retires the block when its thread ends; pieces taken later get blocks of
+// their own.
+struct Closer {
+    Closer() = default;
+    ~Closer()
+    {
+        current.closing = true;
+        retire(current);
+    }
+    Closer(Closer const &) = delete;
+    Closer &operator=(Closer const &) = delete;
+    void set() noexcept {}
+};
+
+thread_local Closer closer;
+
+Piece takeSlow(Current &c, std::size_t size) noexcept
+{
+    if (size > largestBlock / 4 || c.closing) {
+        Block *const own = makeBlock(size, 1);
+        return own == nullptr ? Piece{} : Piece{memoryOf(own), own};
+    }
+    std::size_t const blockSize = std::max(c.nextSize, size);
+    // The current block stays until the new one is had.
+    Block *const block = makeBlock(blockSize, bias);
+    if (block == nullptr)
+        return {};
+    if (!c.closerSet) {
+        closer.set();
+        c.closerSet = true;
+    }
+    retire(c);
+    c.block = block;
+    c.next = memoryOf(block) + size;
+    c.end = memoryOf(block) + blockSize;
+    c.taken = 1;
+    c.nextSize = std::min(2 * c.nextSize, largestBlock);
+    return {memoryOf(block), block};
+}
+
+} // namespace
+
+Piece take(std::size_t size, Block const *held) noexcept
+{
+    Current &c = current;
+    std::size_t const needed = aligned(size);
+    if (needed < size)
+        return {};
+    if (static_cast<std::size_t>(c.end - c.next) < needed)
+        return takeSlow(c, needed);
+    char *const memory = c.next;
+    c.next += needed;
+    if (c.block != held)
+        ++c.taken;
+    return {memory, c.block};
+}
+
+std::size_t left() noexcept
+{
+    return static_cast<std::size_t>(current.end - current.next);
+}
+
+void drop(Block *block, std::size_t shares) noexcept
+{
+    std::size_t const left = block->shares.fetch_sub(shares, std::memory_order_acq_rel) - shares;
+    if (left == 0) {
+        freeBlock(block);
+        return;
+    }
+    // Only this thread takes shares of its current block, so once all it
+    // took are given up no other thread holds one.
+    Current &c = current;
+    if (block == c.block && left == bias - c.taken) {
+        c.block = nullptr;
+        c.next = c.end = nullptr;
+        c.taken = 0;
+        c.nextSize = firstBlock;
+        freeBlock(block);
+    }
+}
+
+} // namespace velmarin::quillmesh::designdescription::document::arena

@@ -1,0 +1,142 @@
+#include "Ledger.h"
+
+#include <cjson/cJSON.h>
+
+#include <algorithm>
+#include <new>
+
+namespace velmarin::quillmesh::designdescription::document {
+
+namespace {
+
+// Cut blocks given back are looked for among the first few.
+constexpr int spareSearched = 4;
+
+} // namespace
+
+Ledger::Ledger() noexcept
+    : m_pages(&m_page)
+    , m_lastPage(&m_page)
+    , m_own{&m_own, &m_own}
+{
+}
+
+Ledger::Share *Ledger::Page::find(arena::Block const *block) noexcept
+{
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (shares[i].block == block)
+            return &shares[i];
+    }
+    return nullptr;
+}
+
+bool Ledger::reserveOne() noexcept
+{
+    if (m_pages->count < Page::capacity)
+        return true;
+    void *const memory = cJSON_malloc(sizeof(Page));
+    if (memory == nullptr)
+        return false;
+    auto *const page = new (memory) Page();
+    page->allocated = true;
+    page->next = m_pages;
+    m_pages = page;
+    return true;
+}
+
+void Ledger::add(arena::Block *block) noexcept
+{
+    // A tree takes its chunks in a few runs of blocks at once (objects made
+    // first, filled and adopted later), so a share is most often of a block
+    // in the newest page, or of the one after.
+    Page &page = *m_pages;
+    if (Share *const share = page.find(block)) {
+        ++share->count;
+        return;
+    }
+    page.shares[page.count++] = {block, 1};
+}
+
+void Ledger::merge(Ledger &child) noexcept
+{
+    if (child.m_own.next != &child.m_own) {
+        OwnLinks *const first = child.m_own.next;
+        OwnLinks *const last = child.m_own.prev;
+        last->next = m_own.next;
+        m_own.next->prev = last;
+        m_own.next = first;
+        first->prev = &m_own;
+        child.m_own.next = child.m_own.prev = &child.m_own;
+    }
+    child.m_into = this;
+    Page &page = *m_pages;
+    Page &from = *child.m_pages;
+    if (child.m_pages == child.m_lastPage) {
+        std::uint32_t added = 0;
+        for (std::uint32_t i = 0; i < from.count; ++i)
+            added += page.find(from.shares[i].block) == nullptr ? 1 : 0;
+        if (page.count + added <= Page::capacity) {
+            for (std::uint32_t i = 0; i < from.count; ++i) {
+                if (Share *const share = page.find(from.shares[i].block))
+                    share->count += from.shares[i].count;
+                else
+                    page.shares[page.count++] = from.shares[i];
+            }
+            from.count = 0;
+            return;
+        }
+    }
+    // The child's pages come first, so that later shares go to its newest.
+    child.m_lastPage->next = m_pages;
+    m_pages = child.m_pages;
+    child.m_pages = child.m_lastPage = nullptr;
+}
+
+void Ledger::link(OwnBlock *own) noexcept
+{
+    own->ledger = nullptr;
+    own->next = m_own.next;
+    own->prev = &m_own;
+    m_own.next->prev = own;
+    m_own.next = own;
+}
+
+OwnBlock *Ledger::reuse(std::size_t size) noexcept
+{
+    OwnLinks **at = &m_spare;
+    for (int i = 0; i < spareSearched && *at != nullptr; ++i, at = &(*at)->next) {
+        auto *const own = static_cast<OwnBlock *>(*at);
+        if (own->size == size) {
+            *at = own->next;
+            return own;
+        }
+    }
+    return nullptr;
+}
+
+void Ledger::keep(OwnBlock *own) noexcept
+{
+    own->next = m_spare;
+    m_spare = own;
+}
+
+void Ledger::release() noexcept
+{
+    for (OwnLinks *own = m_own.next; own != &m_own;) {
+        OwnLinks *const next = own->next;
+        cJSON_free(static_cast<OwnBlock *>(own));
+        own = next;
+    }
+    // A page may lie in a block that its own shares free: it is read
+    // first. A page not read yet holds a share of its block still.
+    for (Page *page = m_pages; page != nullptr;) {
+        Page const copied = *page;
+        if (copied.allocated)
+            cJSON_free(page);
+        for (std::uint32_t i = 0; i < copied.count; ++i)
+            arena::drop(copied.shares[i].block, copied.shares[i].count);
+        page = copied.next;
+    }
+}
+
+} // namespace velmarin::quillmesh::designdescription::document
