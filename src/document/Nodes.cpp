@@ -15,8 +15,12 @@ std::size_t roomFor(std::size_t count, std::size_t textRoom) noexcept
 }
 
 Block::Block(Room &room, std::size_t count, std::size_t textRoom) noexcept
+    : Block(room.take(roomFor(count, textRoom)), count)
 {
-    void *const memory = room.take(roomFor(count, textRoom));
+}
+
+Block::Block(void *memory, std::size_t count) noexcept
+{
     if (memory == nullptr)
         return;
     m_node = layout::makeRun(memory, count);

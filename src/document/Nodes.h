@@ -37,6 +37,9 @@ public:
     // `count` nodes and `textRoom` bytes of text, NULs included; a text
     // takes its length rounded up to eight bytes.
     Block(Room &room, std::size_t count, std::size_t textRoom) noexcept;
+    // The same in memory of the caller's, roomFor(count, textRoom) bytes
+    // aligned for a node.
+    Block(void *memory, std::size_t count) noexcept;
     bool ok() const noexcept { return m_node != nullptr; }
 
     Node *object() noexcept;

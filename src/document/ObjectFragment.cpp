@@ -6,6 +6,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -16,25 +17,19 @@ namespace {
 
 // The object's ten nodes and room for its first metadata pairs; then room
 // to spare for its first texts.
+constexpr std::size_t nodeCount = 10;
 constexpr std::size_t metadataRoom = 48;
 constexpr std::size_t blockText = metadataRoom;
+constexpr std::size_t blockSize = nodeCount * sizeof(Node) + nodes::Block::textSize(blockText);
 constexpr std::size_t spareText = 192;
-std::size_t const firstChunk = nodes::roomFor(10, blockText + spareText);
+std::size_t const firstChunk = nodes::roomFor(nodeCount, blockText + spareText);
 
 } // namespace
 
-ObjectFragment::ObjectFragment(std::int32_t id)
+Node *ObjectFragment::makeNodes(nodes::Block &block, std::int32_t id) noexcept
 {
-    if (!m_room.open(firstChunk))
-        throw std::bad_alloc();
-    nodes::Block block(m_room, static_cast<std::size_t>(Position::count), blockText);
-    if (!block.ok()) {
-        m_room.release();
-        throw std::bad_alloc();
-    }
-    // Made in the order of Position, in a row after the object.
-    m_node = block.object();
-    block.integer(id);
+    Node *const object = block.object();
+    Node *const first = block.integer(id);
     block.integer(defaults::version);
     for (int i = 0; i < 4; ++i)
         block.staticText(defaults::objectText);
@@ -44,8 +39,42 @@ ObjectFragment::ObjectFragment(std::int32_t id)
     static FixedName const *const names[] = {&member::objectId,     &member::version,     &member::about,
                                              &member::relativePath, &member::displayName, &member::contentType,
                                              &member::shareInfo,    &member::references,  &member::metadata};
-    static_assert(std::size(names) == static_cast<std::size_t>(Position::count) - 1);
-    nodes::addMembers(m_node, at(Position::id), names, std::size(names));
+    static_assert(std::size(names) == nodeCount - 1 && nodeCount == static_cast<std::size_t>(Position::count));
+    nodes::addMembers(object, first, names, std::size(names));
+    return object;
+}
+
+unsigned char const *ObjectFragment::pattern() noexcept
+{
+    struct Pattern {
+        alignas(Node) unsigned char bytes[blockSize];
+        Pattern() noexcept
+        {
+            nodes::Block block(bytes, nodeCount);
+            makeNodes(block, 0);
+        }
+    };
+    static Pattern const made;
+    return made.bytes;
+}
+
+ObjectFragment::ObjectFragment(std::int32_t id)
+{
+    if (!m_room.open(firstChunk))
+        throw std::bad_alloc();
+    void *const memory = m_room.take(blockSize);
+    if (memory == nullptr) {
+        m_room.release();
+        throw std::bad_alloc();
+    }
+    // One copy for all the nodes; then what points into the block, the
+    // links and the metadata's text, is made this block's, and the id set.
+    std::memcpy(memory, pattern(), blockSize);
+    m_node = static_cast<Node *>(memory);
+    layout::appendRun(m_node, at(Position::id), nodeCount - 1);
+    Node *const metadata = at(Position::metadata);
+    layout::placeTextInRoom(metadata, reinterpret_cast<char *>(m_node + nodeCount), layout::roomCapacity(metadata));
+    layout::setInteger(at(Position::id), id);
 }
 
 Node *ObjectFragment::at(Position position, int offset) const noexcept

@@ -10,6 +10,10 @@
 
 namespace velmarin::quillmesh::designdescription::document {
 
+namespace nodes {
+class Block;
+}
+
 // What a change of the references did.
 enum class ReferenceChange { done, outOfMemory, notReferenced };
 
@@ -56,6 +60,11 @@ private:
     // own.
     enum class Position { id = 1, version, firstText, shareInfo = firstText + 4, references, metadata, count };
     Node *at(Position position, int offset = 0) const noexcept;
+    // Makes the object's nodes, in the order of Position, with `id`.
+    static Node *makeNodes(nodes::Block &block, std::int32_t id) noexcept;
+    // The nodes and first text of a new object, made once by makeNodes;
+    // each object starts as a copy of them.
+    static unsigned char const *pattern() noexcept;
 
     // An entry of `type` holding `id`, made in the room and not yet in
     // "references".
