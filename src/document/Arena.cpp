@@ -10,6 +10,13 @@ namespace velmarin::quillmesh::designdescription::document::arena {
 
 struct Block {
     std::atomic<std::size_t> shares;
+    // A small allocation made right after the block and freed right
+    // before it. glibc keeps such a small free chunk aside rather than
+    // merging it, so the freed blocks do not join the top of its heap and
+    // are not given back to the system with the last tree: the next
+    // document then faulted all its pages in anew (0.83 million page
+    // faults against 0.44 million with the pins, 10^6 objects, warm).
+    void *pin;
 };
 
 namespace {
@@ -42,7 +49,12 @@ Block *makeBlock(std::size_t size, std::size_t shares) noexcept
     void *const memory = cJSON_malloc(header + size);
     if (memory == nullptr)
         return nullptr;
-    return new (memory) Block{{shares}};
+    void *const pin = cJSON_malloc(1);
+    if (pin == nullptr) {
+        cJSON_free(memory);
+        return nullptr;
+    }
+    return new (memory) Block{{shares}, pin};
 }
 
 char *memoryOf(Block *block) noexcept
@@ -52,6 +64,7 @@ char *memoryOf(Block *block) noexcept
 
 void freeBlock(Block *block) noexcept
 {
+    cJSON_free(block->pin);
     block->~Block();
     cJSON_free(block);
 }
