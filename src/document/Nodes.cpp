@@ -32,7 +32,9 @@ Node *Block::text(char const *text, std::size_t length) noexcept
     if (m_node == nullptr)
         return nullptr;
     char *const copy = takeText(length + 1);
-    std::memcpy(copy, text, length);
+    // An empty view may have no bytes at all to copy from.
+    if (length != 0)
+        std::memcpy(copy, text, length);
     copy[length] = '\0';
     return withText(cJSON_String, copy, textSize(length + 1), length);
 }
