@@ -12,9 +12,10 @@
 // current, its count carries a bias that the thread settles in one atomic
 // step when it moves on to a new block, so taking a share costs a plain
 // increment; giving one up is an atomic decrement, on any thread. The last
-// share given up frees the block; the current block is freed as soon as the
-// thread that hands it out sees its last share given up, so no block stays
-// once every tree is released.
+// share given up frees the block. The current block is freed as soon as its
+// thread sees its last share given up, so no block stays once every tree a
+// thread built is released on it; when the last share goes on another
+// thread, the block goes when its own thread moves on to a new one or ends.
 //
 // Blocks come from cJSON's allocator, like every node.
 
