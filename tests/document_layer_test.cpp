@@ -17,6 +17,13 @@
 #include "document/Printer.h"
 #include "document/Room.h"
 
+#include "TestSupport.h"
+
+#include <designdescription/DesignDescription.h>
+#include <designdescription/DesignGraph.h>
+#include <designdescription/DesignObject.h>
+#include <designdescription/dd.h>
+
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +32,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -32,8 +40,11 @@
 #include <thread>
 #include <vector>
 
+namespace dd = velmarin::quillmesh::designdescription;
 namespace doc = velmarin::quillmesh::designdescription::document;
 using doc::Node;
+using testsupport::readFile;
+using testsupport::TempDir;
 
 namespace {
 
@@ -588,6 +599,175 @@ TEST(Arena, TreesBuiltOnTwoThreadsAtOnceAreFreedByTheOther)
     EXPECT_EQ(printedOn[1], expected);
     EXPECT_TRUE(built[0].empty() && built[1].empty());
     EXPECT_EQ(CountingHooks::live, 0);
+}
+
+// A description, its graph and its objects, the objects referencing each
+// other, through the classes or through the C functions; each handle's
+// record lies in the arena beside the nodes.
+struct HandleSet {
+    HandleSet() = default;
+    virtual ~HandleSet() = default;
+    HandleSet(HandleSet const &) = delete;
+    HandleSet &operator=(HandleSet const &) = delete;
+    virtual void build(int objects) = 0;
+    virtual std::string written() = 0;
+    virtual void dropDescription() = 0;
+    // The graph's and the objects' handles.
+    virtual void dropOthers() = 0;
+};
+
+struct ClassHandles final : HandleSet {
+    std::unique_ptr<dd::DesignDescription> description = std::make_unique<dd::DesignDescription>();
+    std::unique_ptr<dd::DesignGraph> graph = std::make_unique<dd::DesignGraph>();
+    std::vector<std::unique_ptr<dd::DesignObject>> objects;
+
+    void build(int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            dd::DesignObject &object = *objects.emplace_back(std::make_unique<dd::DesignObject>());
+            object.displayName(("object " + std::to_string(i)).c_str()).metadata("key", "value");
+            if (i > 0)
+                object.reference(*objects[static_cast<std::size_t>(i) - 1])
+                    .addReferenceMetadata(*objects[static_cast<std::size_t>(i) - 1], "joint", "x");
+            graph->designObject(object).rootDesignObject(object);
+        }
+        description->designGraph(*graph);
+    }
+    std::string written() override
+    {
+        TempDir folder;
+        std::string const path = (folder / "d.json").string();
+        return description->toJson(path.c_str()) ? readFile(path) : "not written";
+    }
+    void dropDescription() override { description.reset(); }
+    void dropOthers() override
+    {
+        objects.clear();
+        graph.reset();
+    }
+};
+
+struct CHandles final : HandleSet {
+    dd_description *description = nullptr;
+    dd_graph *graph = nullptr;
+    std::vector<dd_object *> objects;
+
+    CHandles()
+    {
+        EXPECT_EQ(dd_description_create(&description), DD_OK);
+        EXPECT_EQ(dd_graph_create(&graph), DD_OK);
+    }
+    ~CHandles() override
+    {
+        dropDescription();
+        dropOthers();
+    }
+    CHandles(CHandles const &) = delete;
+    CHandles &operator=(CHandles const &) = delete;
+    void build(int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            dd_object *&object = objects.emplace_back();
+            EXPECT_EQ(dd_object_create(&object), DD_OK);
+            EXPECT_EQ(dd_object_set_display_name(object, ("object " + std::to_string(i)).c_str()), DD_OK);
+            EXPECT_EQ(dd_object_add_metadata(object, "key", "value"), DD_OK);
+            if (i > 0) {
+                dd_object *const previous = objects[static_cast<std::size_t>(i) - 1];
+                EXPECT_EQ(dd_object_add_reference(object, previous), DD_OK);
+                EXPECT_EQ(dd_object_add_reference_metadata(object, previous, "joint", "x"), DD_OK);
+            }
+            EXPECT_EQ(dd_graph_add_design_object(graph, object), DD_OK);
+            EXPECT_EQ(dd_graph_add_root_design_object(graph, object), DD_OK);
+        }
+        EXPECT_EQ(dd_description_add_design_graph(description, graph), DD_OK);
+    }
+    std::string written() override
+    {
+        TempDir folder;
+        std::string const path = (folder / "d.json").string();
+        return dd_description_to_json(description, path.c_str()) == DD_OK ? readFile(path) : "not written";
+    }
+    void dropDescription() override
+    {
+        dd_description_destroy(description);
+        description = nullptr;
+    }
+    void dropOthers() override
+    {
+        for (dd_object *object : objects)
+            dd_object_destroy(object);
+        objects.clear();
+        dd_graph_destroy(graph);
+        graph = nullptr;
+    }
+};
+
+TEST(Arena, HandlesGoneOnAnyThreadInEitherOrderFreeEveryBlock)
+{
+    enum class Destroyer { builder, otherAfterBuilderEnded, otherWhileBuilderLives };
+    struct Case {
+        char const *what;
+        bool throughC;
+        bool handlesFirst;
+        Destroyer destroyer;
+    };
+    Case const cases[] = {
+        {"classes, handles first, on the builder", false, true, Destroyer::builder},
+        {"classes, description first, on the builder", false, false, Destroyer::builder},
+        {"classes, handles first, after the builder", false, true, Destroyer::otherAfterBuilderEnded},
+        {"classes, description first, while the builder lives", false, false, Destroyer::otherWhileBuilderLives},
+        {"C, handles first, while the builder lives", true, true, Destroyer::otherWhileBuilderLives},
+        {"C, description first, after the builder", true, false, Destroyer::otherAfterBuilderEnded},
+        {"C, description first, on the builder", true, false, Destroyer::builder},
+    };
+    // Enough objects for records in several blocks, some shared with nodes.
+    constexpr int objects = 300;
+    for (Case const &c : cases) {
+        CountingHooks hooks;
+        std::unique_ptr<HandleSet> set;
+        std::string first;
+        auto const destroy = [&] {
+            if (c.handlesFirst) {
+                set->dropOthers();
+                EXPECT_EQ(set->written(), first) << c.what << ": the tree outlives its handles";
+            } else {
+                set->dropDescription();
+            }
+            EXPECT_GT(CountingHooks::live, 0) << c.what << ": what is left holds its blocks";
+            if (c.handlesFirst)
+                set->dropDescription();
+            else
+                set->dropOthers();
+        };
+        std::promise<void> built;
+        std::promise<void> destroyed;
+        std::thread builder([&] {
+            if (c.throughC)
+                set = std::make_unique<CHandles>();
+            else
+                set = std::make_unique<ClassHandles>();
+            set->build(objects);
+            first = set->written();
+            if (c.destroyer == Destroyer::builder) {
+                destroy();
+                EXPECT_EQ(CountingHooks::live, 0) << c.what << ": freed before the thread ends";
+            }
+            built.set_value();
+            if (c.destroyer == Destroyer::otherWhileBuilderLives)
+                destroyed.get_future().wait();
+        });
+        built.get_future().wait();
+        if (c.destroyer == Destroyer::otherAfterBuilderEnded)
+            builder.join();
+        if (c.destroyer != Destroyer::builder)
+            destroy();
+        destroyed.set_value();
+        if (builder.joinable())
+            builder.join();
+        EXPECT_NE(first.find("\"object 299\""), std::string::npos) << c.what;
+        set.reset();
+        EXPECT_EQ(CountingHooks::live, 0) << c.what;
+    }
 }
 
 TEST(Room, ExtendsOnlyTheLastBlockWithinItsChunk)

@@ -36,7 +36,8 @@ struct Home {
 } // namespace velmarin::quillmesh::designdescription::detail
 
 // The C handles: each the record its class's handle points to, and where
-// its node lives.
+// its node lives. A handle holding a record is not a Record itself: the two
+// empty bases would stand apart and make the handle larger.
 struct DESIGNDESCRIPTION_HIDDEN dd_description {
     velmarin::quillmesh::designdescription::detail::HandleAccess::Description impl;
     velmarin::quillmesh::designdescription::detail::Home *home = nullptr;
@@ -48,6 +49,16 @@ struct DESIGNDESCRIPTION_HIDDEN dd_graph {
     velmarin::quillmesh::designdescription::detail::HandleAccess::Graph impl;
     velmarin::quillmesh::designdescription::detail::Home *home = nullptr;
 
+    // From the arena, like the record it holds (Arena.h).
+    static void *operator new(std::size_t size)
+    {
+        return velmarin::quillmesh::designdescription::document::arena::Record::operator new(size);
+    }
+    static void operator delete(void *handle) noexcept
+    {
+        velmarin::quillmesh::designdescription::document::arena::Record::operator delete(handle);
+    }
+
     bool live() const noexcept { return home->live(); }
 };
 
@@ -55,6 +66,16 @@ struct DESIGNDESCRIPTION_HIDDEN dd_object {
     velmarin::quillmesh::designdescription::detail::HandleAccess::Object impl;
     // Null while the object is in no graph: then the handle owns its node.
     velmarin::quillmesh::designdescription::detail::Home *home = nullptr;
+
+    // From the arena, like the record it holds (Arena.h).
+    static void *operator new(std::size_t size)
+    {
+        return velmarin::quillmesh::designdescription::document::arena::Record::operator new(size);
+    }
+    static void operator delete(void *handle) noexcept
+    {
+        velmarin::quillmesh::designdescription::document::arena::Record::operator delete(handle);
+    }
 
     bool live() const noexcept { return home == nullptr || home->live(); }
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <new>
 
 namespace velmarin::quillmesh::designdescription::document::arena {
 
@@ -162,6 +163,48 @@ void drop(Block *block, std::size_t shares) noexcept
         c.nextSize = firstBlock;
         freeBlock(block);
     }
+}
+
+namespace {
+
+// Before each record: the block it lies in.
+struct RecordHeader {
+    Block *block;
+};
+
+constexpr std::size_t recordHeader = aligned(sizeof(RecordHeader));
+
+} // namespace
+
+void *takeRecord(std::size_t size) noexcept
+{
+    if (size > SIZE_MAX - recordHeader)
+        return nullptr;
+    Piece const piece = take(recordHeader + size, nullptr);
+    if (piece.memory == nullptr)
+        return nullptr;
+    new (piece.memory) RecordHeader{piece.block};
+    return piece.memory + recordHeader;
+}
+
+void dropRecord(void *record) noexcept
+{
+    if (record == nullptr)
+        return;
+    drop(reinterpret_cast<RecordHeader *>(static_cast<char *>(record) - recordHeader)->block, 1);
+}
+
+void *Record::operator new(std::size_t size)
+{
+    void *const record = takeRecord(size);
+    if (record == nullptr)
+        throw std::bad_alloc();
+    return record;
+}
+
+void Record::operator delete(void *record) noexcept
+{
+    dropRecord(record);
 }
 
 } // namespace velmarin::quillmesh::designdescription::document::arena

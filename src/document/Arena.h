@@ -50,6 +50,24 @@ void drop(Block *block, std::size_t shares) noexcept;
 // is had without an allocation.
 std::size_t left() noexcept;
 
+// A record kept apart from any tree, such as the one behind a handle:
+// `size` bytes, aligned for any node, from the thread's current block,
+// holding a share of the block, which is noted just before them. Null when
+// out of memory.
+void *takeRecord(std::size_t size) noexcept;
+// Gives up the share of a record from takeRecord (or nothing, for null), on
+// any thread.
+void dropRecord(void *record) noexcept;
+
+// A base for records made with new: they come from the arena rather than
+// from an allocation each, and delete gives their share up. A record's
+// alignment must not exceed `alignment`.
+struct Record {
+    // Throws std::bad_alloc when out of memory.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *record) noexcept;
+};
+
 // The largest block handed out to many rooms; pieces over a quarter of it
 // get a block of their own. Kept below the size from which glibc maps each
 // allocation from the system by itself and unmaps it when freed: with

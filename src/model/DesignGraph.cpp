@@ -13,6 +13,7 @@ DesignGraph::Impl::Impl()
 DesignGraph::Impl::Impl(std::string const &creationDate)
     : node(creationDate.c_str())
 {
+    static_assert(alignof(Impl) <= document::arena::alignment);
 }
 
 DesignGraph::Impl::~Impl()

@@ -5,6 +5,7 @@
 #include "Hidden.h"
 #include "Outcome.h"
 
+#include "../document/Arena.h"
 #include "../document/GraphFragment.h"
 
 #include <designdescription/DesignGraph.h>
@@ -14,7 +15,8 @@
 
 namespace velmarin::quillmesh::designdescription {
 
-struct DESIGNDESCRIPTION_HIDDEN DesignGraph::Impl {
+// Taken from the thread's arena, like its node, rather than allocated.
+struct DESIGNDESCRIPTION_HIDDEN DesignGraph::Impl : document::arena::Record {
     using UTF8String = core::string::UTF8String;
 
     // Builds the node with all its members, dated now; throws

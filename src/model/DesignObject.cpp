@@ -20,6 +20,7 @@ DesignObject::Impl::Impl(std::int32_t id)
     : node(id)
     , m_id(id)
 {
+    static_assert(alignof(Impl) <= document::arena::alignment);
 }
 
 DesignObject::Impl::~Impl()

@@ -4,6 +4,7 @@
 #include "Hidden.h"
 #include "Outcome.h"
 
+#include "../document/Arena.h"
 #include "../document/ObjectFragment.h"
 
 #include <designdescription/DesignObject.h>
@@ -13,7 +14,8 @@
 
 namespace velmarin::quillmesh::designdescription {
 
-struct DESIGNDESCRIPTION_HIDDEN DesignObject::Impl {
+// Taken from the thread's arena, like its node, rather than allocated.
+struct DESIGNDESCRIPTION_HIDDEN DesignObject::Impl : document::arena::Record {
     using UTF8String = core::string::UTF8String;
 
     // Builds the node with all its members and takes the next id; throws
