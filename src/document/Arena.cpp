@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 
 namespace velmarin::quillmesh::designdescription::document::arena {
@@ -42,6 +43,10 @@ struct Current {
 };
 
 thread_local Current current;
+// Records (takeRecord) have blocks of their own, so that they do not stand
+// between the nodes that a print walks: among them, the print of 10^6
+// objects took 1.8 times as long.
+thread_local Current records;
 
 Block *makeBlock(std::size_t size, std::size_t shares) noexcept
 {
@@ -90,8 +95,10 @@ struct Closer {
     Closer() = default;
     ~Closer()
     {
-        current.closing = true;
-        retire(current);
+        for (Current *c : {&current, &records}) {
+            c->closing = true;
+            retire(*c);
+        }
     }
     Closer(Closer const &) = delete;
     Closer &operator=(Closer const &) = delete;
@@ -124,11 +131,8 @@ Piece takeSlow(Current &c, std::size_t size) noexcept
     return {memoryOf(block), block};
 }
 
-} // namespace
-
-Piece take(std::size_t size, Block const *held) noexcept
+Piece takeFrom(Current &c, std::size_t size, Block const *held) noexcept
 {
-    Current &c = current;
     std::size_t const needed = aligned(size);
     if (needed < size)
         return {};
@@ -139,6 +143,13 @@ Piece take(std::size_t size, Block const *held) noexcept
     if (c.block != held)
         ++c.taken;
     return {memory, c.block};
+}
+
+} // namespace
+
+Piece take(std::size_t size, Block const *held) noexcept
+{
+    return takeFrom(current, size, held);
 }
 
 std::size_t left() noexcept
@@ -153,15 +164,17 @@ void drop(Block *block, std::size_t shares) noexcept
         freeBlock(block);
         return;
     }
-    // Only this thread takes shares of its current block, so once all it
+    // Only this thread takes shares of its current blocks, so once all it
     // took are given up no other thread holds one.
-    Current &c = current;
-    if (block == c.block && left == bias - c.taken) {
-        c.block = nullptr;
-        c.next = c.end = nullptr;
-        c.taken = 0;
-        c.nextSize = firstBlock;
-        freeBlock(block);
+    for (Current *c : {&current, &records}) {
+        if (block == c->block && left == bias - c->taken) {
+            c->block = nullptr;
+            c->next = c->end = nullptr;
+            c->taken = 0;
+            c->nextSize = firstBlock;
+            freeBlock(block);
+            return;
+        }
     }
 }
 
@@ -180,7 +193,7 @@ void *takeRecord(std::size_t size) noexcept
 {
     if (size > SIZE_MAX - recordHeader)
         return nullptr;
-    Piece const piece = take(recordHeader + size, nullptr);
+    Piece const piece = takeFrom(records, recordHeader + size, nullptr);
     if (piece.memory == nullptr)
         return nullptr;
     new (piece.memory) RecordHeader{piece.block};

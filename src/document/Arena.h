@@ -51,9 +51,9 @@ void drop(Block *block, std::size_t shares) noexcept;
 std::size_t left() noexcept;
 
 // A record kept apart from any tree, such as the one behind a handle:
-// `size` bytes, aligned for any node, from the thread's current block,
-// holding a share of the block, which is noted just before them. Null when
-// out of memory.
+// `size` bytes, aligned for any node, from a current block that the thread
+// keeps for records apart from the one for rooms, holding a share of the
+// block, which is noted just before them. Null when out of memory.
 void *takeRecord(std::size_t size) noexcept;
 // Gives up the share of a record from takeRecord (or nothing, for null), on
 // any thread.
