@@ -173,6 +173,8 @@ public:
     DesignObject &metadata(std::string_view key, std::string_view value);
     /// @brief Same as metadata(std::string_view, std::string_view), for
     /// texts of several forms, a UTF8String among them.
+    /// @param key A UTF8String, a `char const *` or a view, as above.
+    /// @param value A UTF8String, a `char const *` or a view, as above.
     /// @return This object, for chained calls.
     template <typename Key, typename Value, typename = detail::MixedTexts<Key, Value>>
     DesignObject &metadata(Key const &key, Value const &value)
@@ -247,6 +249,9 @@ public:
     /// @brief Same as addReferenceMetadata(DesignObject const &,
     /// std::string_view, std::string_view), for texts of several forms, a
     /// UTF8String among them.
+    /// @param target The referenced object; only its id is read.
+    /// @param key A UTF8String, a `char const *` or a view, as above.
+    /// @param value A UTF8String, a `char const *` or a view, as above.
     /// @return This object, for chained calls.
     template <typename Key, typename Value, typename = detail::MixedTexts<Key, Value>>
     DesignObject &addReferenceMetadata(DesignObject const &target, Key const &key, Value const &value)
@@ -292,6 +297,10 @@ public:
     /// @brief Same as addReferenceMetadata(std::string_view, DesignObject
     /// const &, std::string_view, std::string_view), for texts of several
     /// forms, a UTF8String among them.
+    /// @param type A UTF8String, a `char const *` or a view, as above.
+    /// @param target The referenced object; only its id is read.
+    /// @param key A UTF8String, a `char const *` or a view, as above.
+    /// @param value A UTF8String, a `char const *` or a view, as above.
     /// @return This object, for chained calls.
     template <typename Type, typename Key, typename Value, typename = detail::MixedTexts<Type, Key, Value>>
     DesignObject &addReferenceMetadata(Type const &type, DesignObject const &target, Key const &key, Value const &value)
