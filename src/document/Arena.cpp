@@ -107,9 +107,19 @@ struct Closer {
 
 thread_local Closer closer;
 
+// Whether pieces share the thread's current block. On Windows the DLL's
+// thread-local destructors were not seen to run when a thread ends (under
+// Wine, built with MinGW), so a thread's current block would outlive the
+// thread: there each piece takes a block of its own, freed with its tree.
+#if defined(_WIN32)
+constexpr bool sharedBlocks = false;
+#else
+constexpr bool sharedBlocks = true;
+#endif
+
 Piece takeSlow(Current &c, std::size_t size) noexcept
 {
-    if (size > largestBlock / 4 || c.closing) {
+    if (!sharedBlocks || size > largestBlock / 4 || c.closing) {
         Block *const own = makeBlock(size, 1);
         return own == nullptr ? Piece{} : Piece{memoryOf(own), own};
     }
