@@ -47,15 +47,6 @@ inline constexpr int knownLength = 1 << 14;
 inline constexpr int integer = 1 << 15;
 } // namespace flag
 
-// A node of `kind` (cJSON_Object, cJSON_String, ...) in `memory`, with no
-// value, name or links.
-inline Node *make(void *memory, int kind) noexcept
-{
-    Node *const node = new (memory) Node{};
-    node->type = kind;
-    return node;
-}
-
 // `count` nodes in a row in `memory`, with no kind, value, name or links:
 // one clearing for a fragment's nodes rather than one a node.
 inline Node *makeRun(void *memory, std::size_t count) noexcept
@@ -149,7 +140,7 @@ inline char *text(Node const *node) noexcept
     return node->valuestring;
 }
 
-// Makes a node from make() a string or raw node of the layer's, referring to
+// Makes a node from makeRun() a string or raw node of the layer's, referring to
 // `text`, which has `capacity` bytes in the room (0 for a static text) and
 // `length` bytes before its NUL. cJSON_IsReference: no node owns its text;
 // the room does.
@@ -208,7 +199,7 @@ inline void placeTextInOwnChunk(Node *node, char *text) noexcept
     node->valueint = 0;
 }
 
-// Makes a node from make() or setKind() with cJSON_Number an integer of the
+// Makes a node from setKind() with cJSON_Number an integer of the
 // layer's: the value in the number field, and the integer field as cJSON
 // sets it (saturated), so that cJSON reads, compares and prints it as its
 // own. Nothing is formatted until the node is printed.

@@ -9,11 +9,6 @@
 
 namespace velmarin::quillmesh::designdescription::document::nodes {
 
-std::size_t roomFor(std::size_t count, std::size_t textRoom) noexcept
-{
-    return count * sizeof(Node) + Block::textSize(textRoom);
-}
-
 Block::Block(Room &room, std::size_t count, std::size_t textRoom) noexcept
     : Block(room.take(roomFor(count, textRoom)), count)
 {

@@ -1,6 +1,7 @@
 #ifndef DESIGNDESCRIPTION_SRC_DOCUMENT_NODES_H
 #define DESIGNDESCRIPTION_SRC_DOCUMENT_NODES_H
 
+#include "Arena.h"
 #include "DocumentNames.h"
 #include "Node.h"
 #include "NodeLayout.h"
@@ -25,7 +26,7 @@ namespace velmarin::quillmesh::designdescription::document::nodes {
 
 // What a block of `count` nodes and `textRoom` bytes of text takes of its
 // room, to size a room's first chunk.
-std::size_t roomFor(std::size_t count, std::size_t textRoom) noexcept;
+constexpr std::size_t roomFor(std::size_t count, std::size_t textRoom) noexcept;
 
 // Nodes made together, in one piece of a room taken at once: a fragment's
 // nodes and its first texts cost one step of the room, not one per node.
@@ -66,7 +67,7 @@ public:
     Node *raw(std::size_t capacity, std::size_t length, char *&text) noexcept;
 
     // Rounds a text's size up as the block does.
-    static constexpr std::size_t textSize(std::size_t size) { return (size + 7) & ~std::size_t{7}; }
+    static constexpr std::size_t textSize(std::size_t size) { return arena::aligned(size); }
 
 private:
     Node *staticText(char const *text, std::size_t length) noexcept;
@@ -164,6 +165,11 @@ bool setText(Room &room, Node *string, std::string_view text) noexcept;
 char const *textOf(Node const *string) noexcept;
 // Changes a node from Block::integer to `value`; cannot fail.
 using layout::setInteger;
+
+constexpr std::size_t roomFor(std::size_t count, std::size_t textRoom) noexcept
+{
+    return count * sizeof(Node) + Block::textSize(textRoom);
+}
 
 } // namespace velmarin::quillmesh::designdescription::document::nodes
 

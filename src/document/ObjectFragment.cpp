@@ -20,16 +20,17 @@ namespace {
 constexpr std::size_t nodeCount = 10;
 constexpr std::size_t metadataRoom = 48;
 constexpr std::size_t blockText = metadataRoom;
-constexpr std::size_t blockSize = nodeCount * sizeof(Node) + nodes::Block::textSize(blockText);
+constexpr std::size_t blockSize = nodes::roomFor(nodeCount, blockText);
 constexpr std::size_t spareText = 192;
-std::size_t const firstChunk = nodes::roomFor(nodeCount, blockText + spareText);
+constexpr std::size_t firstChunk = nodes::roomFor(nodeCount, blockText + spareText);
 
 } // namespace
 
-Node *ObjectFragment::makeNodes(nodes::Block &block, std::int32_t id) noexcept
+void ObjectFragment::makeNodes(nodes::Block &block) noexcept
 {
     Node *const object = block.object();
-    Node *const first = block.integer(id);
+    // The id is set in each copy.
+    Node *const first = block.integer(0);
     block.integer(defaults::version);
     for (int i = 0; i < 4; ++i)
         block.staticText(defaults::objectText);
@@ -41,7 +42,6 @@ Node *ObjectFragment::makeNodes(nodes::Block &block, std::int32_t id) noexcept
                                              &member::shareInfo,    &member::references,  &member::metadata};
     static_assert(std::size(names) == nodeCount - 1 && nodeCount == static_cast<std::size_t>(Position::count));
     nodes::addMembers(object, first, names, std::size(names));
-    return object;
 }
 
 unsigned char const *ObjectFragment::pattern() noexcept
@@ -51,7 +51,7 @@ unsigned char const *ObjectFragment::pattern() noexcept
         Pattern() noexcept
         {
             nodes::Block block(bytes, nodeCount);
-            makeNodes(block, 0);
+            makeNodes(block);
         }
     };
     static Pattern const made;

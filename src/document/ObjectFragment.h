@@ -60,8 +60,8 @@ private:
     // own.
     enum class Position { id = 1, version, firstText, shareInfo = firstText + 4, references, metadata, count };
     Node *at(Position position, int offset = 0) const noexcept;
-    // Makes the object's nodes, in the order of Position, with `id`.
-    static Node *makeNodes(nodes::Block &block, std::int32_t id) noexcept;
+    // Makes the object's nodes, in the order of Position, with the id 0.
+    static void makeNodes(nodes::Block &block) noexcept;
     // The nodes and first text of a new object, made once by makeNodes;
     // each object starts as a copy of them.
     static unsigned char const *pattern() noexcept;

@@ -85,18 +85,11 @@ bool Room::grow(std::size_t size) noexcept
 
 void *Room::take(std::size_t size) noexcept
 {
-    std::size_t const needed = aligned(size);
-    if (static_cast<std::size_t>(m_end - m_next) < needed) {
-        // What fits the chunk is taken from it; a large block that does not
-        // is taken by itself rather than from a new chunk.
-        if (size > largestShared)
-            return takeOwn(size);
-        if (!grow(needed))
-            return nullptr;
-    }
-    void *const block = m_next;
-    m_next += needed;
-    return block;
+    // What fits the chunk is taken from it; a large block that does not is
+    // taken by itself rather than from a new chunk.
+    if (size > largestShared && static_cast<std::size_t>(m_end - m_next) < aligned(size))
+        return takeOwn(size);
+    return cut(size);
 }
 
 void *Room::cut(std::size_t size) noexcept

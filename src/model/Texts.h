@@ -1,6 +1,7 @@
 #ifndef DESIGNDESCRIPTION_SRC_MODEL_TEXTS_H
 #define DESIGNDESCRIPTION_SRC_MODEL_TEXTS_H
 
+#include <designdescription/DesignObject.h>
 #include <vexocore/string/UTF8String.h>
 
 #include <string_view>
@@ -13,13 +14,13 @@ namespace velmarin::quillmesh::designdescription::detail {
 
 inline std::string_view measured(core::string::UTF8String const &text) noexcept
 {
-    return {text.string(), text.size()};
+    return textView(text);
 }
 
 // Null is the empty text, as it is for a UTF8String.
 inline std::string_view measured(char const *text) noexcept
 {
-    return text != nullptr ? std::string_view(text) : std::string_view();
+    return textView(text);
 }
 
 // A UTF8String is made of a NUL-terminated text, so it would end at the

@@ -100,13 +100,15 @@ int closeOutput(int status)
 // limit of them, fewer than the machine has.
 unsigned defaultJobs()
 {
-    unsigned processors = std::thread::hardware_concurrency();
+    unsigned processors = 0;
 #if defined(__linux__)
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0)
         processors = static_cast<unsigned>(CPU_COUNT(&set));
 #endif
+    if (processors == 0)
+        processors = std::thread::hardware_concurrency();
     return std::max(1u, std::min(processors, 8u));
 }
 

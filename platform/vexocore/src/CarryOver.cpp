@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -55,19 +54,12 @@ Kind kindOf(std::string const &name) noexcept
     return Kind::information;
 }
 
-// Where a descriptor of this process is reached by a path that leads to its
-// file.
-struct ProcPath {
-    char text[32];
-    explicit ProcPath(int fd) noexcept { std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
-};
-
 } // namespace
 
 int CarryOver::read(int fd, bool pathOnly)
 {
     clear();
-    ProcPath const proc(fd);
+    posix::DescriptorPath const proc(fd);
     auto list = [&](char *names, std::size_t size) {
         return pathOnly ? posix::listAttributes(proc.text, names, size) : posix::listAttributes(fd, names, size);
     };

@@ -69,16 +69,6 @@ void fillSuffix(char *digits) noexcept
         digits[i] = "0123456789abcdef"[x & 0xFu];
 }
 
-#if defined(O_TMPFILE)
-// Where a descriptor of this process can be reached by path, which is how a
-// file without a name is given one (linkat with AT_EMPTY_PATH needs a
-// privilege that hosts do not have).
-void procPath(int fd, char (&out)[32]) noexcept
-{
-    std::snprintf(out, sizeof out, "/proc/self/fd/%d", fd);
-}
-#endif
-
 } // namespace
 
 NativeFile::~NativeFile()
@@ -251,11 +241,10 @@ bool NativeFile::create(std::string const &name, struct stat const *entry)
     // one, or /proc is not there to name it by, a named file takes its place.
     fd = posix::openat(m_dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
-        char proc[32];
-        procPath(fd, proc);
+        posix::DescriptorPath const proc(fd);
         struct stat byFd {
         }, byPath{};
-        if (posix::fstat(fd, byFd) == 0 && posix::stat(proc, byPath) == 0 && byFd.st_dev == byPath.st_dev
+        if (posix::fstat(fd, byFd) == 0 && posix::stat(proc.text, byPath) == 0 && byFd.st_dev == byPath.st_dev
             && byFd.st_ino == byPath.st_ino) {
             m_unnamed = true;
         } else {
@@ -352,9 +341,9 @@ bool NativeFile::writeAll(void const *data, std::size_t size) noexcept
 // with EEXIST when something has that name.
 bool NativeFile::linkUnnamed(char const *name) noexcept
 {
-    char proc[32];
-    procPath(m_fd, proc);
-    return posix::linkat(AT_FDCWD, proc, m_dirFd, name, AT_SYMLINK_FOLLOW) == 0;
+    // linkat with AT_EMPTY_PATH needs a privilege that hosts do not have.
+    posix::DescriptorPath const proc(m_fd);
+    return posix::linkat(AT_FDCWD, proc.text, m_dirFd, name, AT_SYMLINK_FOLLOW) == 0;
 }
 #else
 bool NativeFile::linkUnnamed(char const *) noexcept

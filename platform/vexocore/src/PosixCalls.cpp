@@ -14,6 +14,11 @@
 
 namespace velmarin::quillmesh::core::io::detail::posix {
 
+DescriptorPath::DescriptorPath(int fd) noexcept
+{
+    std::snprintf(text, sizeof text, "/proc/self/fd/%d", fd);
+}
+
 namespace {
 
 template <typename Call>

@@ -15,6 +15,14 @@
 
 namespace velmarin::quillmesh::core::io::detail::posix {
 
+// The path by which this process reaches the file of its descriptor `fd`:
+// how a file without a name is given one, and how one opened with O_PATH is
+// read.
+struct DescriptorPath {
+    explicit DescriptorPath(int fd) noexcept;
+    char text[32];
+};
+
 int openat(int folder, char const *name, int flags, mode_t mode = 0) noexcept;
 int fstat(int fd, struct stat &st) noexcept;
 int fstatat(int folder, char const *name, struct stat &st, int flags) noexcept;
