@@ -47,6 +47,7 @@ bool GraphFragment::setCreatingService(std::string_view text) noexcept
 void GraphFragment::adopt(ObjectFragment &object) noexcept
 {
     nodes::append(m_designObjects, object.node());
+    object.noteAdopted();
     m_room.adopt(object.room());
 }
 

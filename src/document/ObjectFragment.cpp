@@ -6,6 +6,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -24,7 +25,11 @@ constexpr std::size_t blockSize = nodes::roomFor(nodeCount, blockText);
 constexpr std::size_t spareText = 192;
 constexpr std::size_t firstChunk = nodes::roomFor(nodeCount, blockText + spareText);
 
+constexpr std::size_t largestLearned = std::size_t{4} * 1024;
+
 } // namespace
+
+std::atomic<std::size_t> ObjectFragment::s_firstChunk{firstChunk};
 
 void ObjectFragment::makeNodes(nodes::Block &block) noexcept
 {
@@ -60,7 +65,7 @@ unsigned char const *ObjectFragment::pattern() noexcept
 
 ObjectFragment::ObjectFragment(std::int32_t id)
 {
-    if (!m_room.open(firstChunk))
+    if (!m_room.open(s_firstChunk.load(std::memory_order_relaxed)))
         throw std::bad_alloc();
     void *const memory = m_room.take(blockSize);
     if (memory == nullptr) {
@@ -80,6 +85,11 @@ ObjectFragment::ObjectFragment(std::int32_t id)
 Node *ObjectFragment::at(Position position, int offset) const noexcept
 {
     return m_node + static_cast<int>(position) + offset;
+}
+
+void ObjectFragment::learnFirstChunk(std::size_t used) noexcept
+{
+    s_firstChunk.store(std::clamp(used + 3 * learnedSpare / 2, blockSize, largestLearned), std::memory_order_relaxed);
 }
 
 void ObjectFragment::release() noexcept

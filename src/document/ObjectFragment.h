@@ -5,6 +5,8 @@
 #include "ReferenceIndex.h"
 #include "Room.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -34,6 +36,16 @@ public:
     // Frees the object's memory, with that of everything below it, unless
     // a graph has adopted it.
     void release() noexcept;
+
+    // Says that a graph adopted the object, which sizes the first chunk of
+    // the objects made after it.
+    void noteAdopted() const noexcept
+    {
+        std::size_t const used = m_room.used();
+        std::size_t const chunk = s_firstChunk.load(std::memory_order_relaxed);
+        if (used > chunk || used + 2 * learnedSpare < chunk)
+            learnFirstChunk(used);
+    }
 
     Node *node() const noexcept { return m_node; }
     Room &room() noexcept { return m_room; }
@@ -73,6 +85,17 @@ private:
     // "relationships", which it adds to the entry first if there is none;
     // returns the relationship's "metadata" object.
     Node *addRelationship(EntryNodes &entry, std::int32_t id, std::string_view key, std::string_view value) noexcept;
+
+    // A new object's first chunk holds what an object adopted lately took,
+    // with some to spare, so that a document of objects alike (most hosts
+    // fill an object before they add it to its graph) grows no room at
+    // all. It changes only when an object leaves the band of
+    // learnedSpare, so that threads adopting alike objects rarely write
+    // it. Shared by every thread: only a guess, read and written without
+    // ordering.
+    static constexpr std::size_t learnedSpare = 64;
+    static std::atomic<std::size_t> s_firstChunk;
+    static void learnFirstChunk(std::size_t used) noexcept;
 
     Room m_room;
     Node *m_node = nullptr;

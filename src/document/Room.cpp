@@ -58,6 +58,7 @@ bool Room::open(std::size_t size) noexcept
     m_next = piece.memory + ledgerSize;
     m_end = m_next + chunkSize;
     m_nextSize = secondChunk;
+    m_used = 0;
     return true;
 }
 
@@ -99,6 +100,7 @@ void *Room::cut(std::size_t size) noexcept
         return nullptr;
     void *const block = m_next;
     m_next += needed;
+    m_used += needed;
     return block;
 }
 
@@ -110,6 +112,7 @@ bool Room::extend(void const *block, std::size_t size, std::size_t grown) noexce
     if (static_cast<std::size_t>(m_end - start) < aligned(grown))
         return false;
     m_next = const_cast<char *>(start) + aligned(grown);
+    m_used += aligned(grown) - aligned(size);
     return true;
 }
 
@@ -179,6 +182,7 @@ void Room::release() noexcept
     m_block = nullptr;
     m_next = m_end = nullptr;
     m_nextSize = secondChunk;
+    m_used = 0;
 }
 
 } // namespace velmarin::quillmesh::designdescription::document

@@ -65,6 +65,10 @@ public:
     // Frees the memory of the whole tree.
     void release() noexcept;
 
+    // The bytes this room has handed out from its chunks since it was
+    // opened: what a first chunk of open(used()) would have held.
+    std::size_t used() const noexcept { return m_used; }
+
     // Blocks larger than this that do not fit the chunk go to a chunk of
     // their own.
     static constexpr std::size_t largestShared = 512;
@@ -87,6 +91,7 @@ private:
     char *m_next = nullptr;
     char *m_end = nullptr;
     std::size_t m_nextSize = secondChunk;
+    std::size_t m_used = 0;
 };
 
 } // namespace velmarin::quillmesh::designdescription::document
