@@ -47,6 +47,19 @@ std::atomic<char const *> refusedPrefix{nullptr};
 std::atomic<int> refusedError{0};
 // And listing them fails with this errno, where it is not 0.
 std::atomic<int> listError{0};
+// And this many answers to "how long is it" (a call without a buffer) come
+// out a byte short, as when the list or the value grew right after.
+std::atomic<int> shortLists{0};
+std::atomic<int> shortValues{0};
+
+ssize_t shortened(ssize_t size, std::atomic<int> &shortAnswers)
+{
+    if (size > 0 && shortAnswers.load() > 0) {
+        --shortAnswers;
+        return size - 1;
+    }
+    return size;
+}
 
 } // namespace
 
@@ -58,7 +71,16 @@ extern "C" ssize_t flistxattr(int fd, char *names, size_t size)
         errno = listError.load();
         return -1;
     }
-    return real(fd, names, size);
+    ssize_t const n = real(fd, names, size);
+    return size == 0 ? shortened(n, shortLists) : n;
+}
+
+extern "C" ssize_t fgetxattr(int fd, char const *name, void *value, size_t size)
+{
+    using Real = ssize_t (*)(int, char const *, void *, size_t);
+    static auto const real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fgetxattr"));
+    ssize_t const n = real(fd, name, value, size);
+    return size == 0 ? shortened(n, shortValues) : n;
 }
 
 extern "C" int fsetxattr(int fd, char const *name, void const *value, size_t size, int flags)
@@ -555,6 +577,42 @@ TEST(FileKeeps, AFileWhoseAttributesCannotBeListedIsNotReplaced)
         EXPECT_EQ(outcome, c.saved ? 0 : c.error) << c.what;
         EXPECT_EQ(readFile(path), c.saved ? savedBytes() : oldBytes) << c.what;
         EXPECT_EQ(namesIn(dir.path()), Names{"document.json"}) << c.what;
+    }
+}
+
+// A list or a value that grew between asking its length and reading it is
+// asked for again, as often as it grows, and kept whole.
+TEST(FileKeeps, AListOrAValueThatGrowsWhileItIsReadIsReadAgain)
+{
+    struct Case {
+        char const *what;
+        int shortLists;
+        int shortValues;
+    };
+    Case const cases[] = {
+        {"the list, once", 1, 0},
+        {"the values, once each", 0, 2},
+        {"the list twice and the values three times", 2, 3},
+    };
+    for (Case const &c : cases) {
+        TempDir const dir;
+        fs::path const path = dir / "document.json";
+        plantFile(path, ::geteuid(), ::getegid(), 0640);
+        give(Has::accessList, path, dir.path());
+        give(Has::userAttribute, path, dir.path());
+        std::string const aclBefore = accessList(path);
+        shortLists = c.shortLists;
+        shortValues = c.shortValues;
+        int const outcome = save(path);
+        int const listsLeft = shortLists.exchange(0);
+        int const valuesLeft = shortValues.exchange(0);
+
+        EXPECT_EQ(listsLeft, 0) << c.what << ": not every short list was asked for";
+        EXPECT_EQ(valuesLeft, 0) << c.what << ": not every short value was asked for";
+        EXPECT_EQ(outcome, 0) << c.what;
+        EXPECT_EQ(readFile(path), savedBytes()) << c.what;
+        EXPECT_EQ(accessList(path), aclBefore) << c.what;
+        EXPECT_EQ(attributeValue(path, "user.origin"), "kept") << c.what;
     }
 }
 

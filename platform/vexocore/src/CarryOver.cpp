@@ -54,6 +54,29 @@ Kind kindOf(std::string const &name) noexcept
     return Kind::information;
 }
 
+// Reads into `out` what `call(buffer, size)` gives (a list or a value of
+// attributes), asking its size first; one that grows between the two calls
+// is asked for again. Returns 0, or the errno of the call that failed.
+template <typename Call>
+int readGrowing(std::string &out, Call call)
+{
+    for (;;) {
+        ssize_t const size = call(nullptr, 0);
+        if (size < 0)
+            return errno;
+        out.assign(static_cast<std::size_t>(size), '\0');
+        if (size == 0)
+            return 0;
+        ssize_t const n = call(&out[0], out.size());
+        if (n >= 0) {
+            out.resize(static_cast<std::size_t>(n));
+            return 0;
+        }
+        if (errno != ERANGE)
+            return errno;
+    }
+}
+
 } // namespace
 
 int CarryOver::read(int fd, bool pathOnly)
@@ -68,23 +91,9 @@ int CarryOver::read(int fd, bool pathOnly)
                         : posix::getAttribute(fd, name, value, size);
     };
 
-    // A list or a value may grow between asking its size and reading it.
     std::string names;
-    for (;;) {
-        ssize_t const size = list(nullptr, 0);
-        if (size < 0)
-            return errno == ENOTSUP ? 0 : errno; // a file system without any
-        if (size == 0)
-            break;
-        names.assign(static_cast<std::size_t>(size), '\0');
-        ssize_t const n = list(&names[0], names.size());
-        if (n >= 0) {
-            names.resize(static_cast<std::size_t>(n));
-            break;
-        }
-        if (errno != ERANGE)
-            return errno;
-    }
+    if (int const error = readGrowing(names, list); error != 0)
+        return error == ENOTSUP ? 0 : error; // a file system without any
     std::size_t longest = 0;
     for (std::size_t at = 0; at < names.size();) {
         std::size_t const end = std::min(names.find('\0', at), names.size());
@@ -93,32 +102,16 @@ int CarryOver::read(int fd, bool pathOnly)
         Kind const kind = kindOf(attribute.name);
         if (attribute.name.empty() || kind == Kind::skipped)
             continue;
-        bool gone = false, unread = false;
-        for (;;) {
-            ssize_t const size = get(attribute.name.c_str(), nullptr, 0);
-            ssize_t n = size;
-            if (size > 0) {
-                attribute.value.assign(static_cast<std::size_t>(size), '\0');
-                n = get(attribute.name.c_str(), &attribute.value[0], attribute.value.size());
-            }
-            if (n >= 0) {
-                attribute.value.resize(static_cast<std::size_t>(n));
-                break;
-            }
-            if (errno == ERANGE)
-                continue;
-            gone = errno == ENODATA;
-            unread = true;
-            break;
-        }
-        if (gone)
+        int const error = readGrowing(
+            attribute.value, [&](char *value, std::size_t size) { return get(attribute.name.c_str(), value, size); });
+        if (error == ENODATA)
             continue; // removed since the listing
         // An attribute of information that this user may not read (user.*
         // of a file it may write but not read) is lost; one that decides
         // access refuses the replacement.
-        if (unread) {
+        if (error != 0) {
             if (kind == Kind::access)
-                return errno;
+                return error;
             continue;
         }
         m_accessList = m_accessList || attribute.name == accessList;
