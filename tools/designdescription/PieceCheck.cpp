@@ -596,15 +596,20 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
     for (Cut const &cut : cuts)
         objectBytes += cut.end - cut.begin;
     std::size_t const skeletonBytes = text.size() - objectBytes;
-    auto const readSkeleton = [&] {
-        simdjson::padded_string buffer;
-        ReadResult const read = readDocument(gathered(text, 0, text.size(), cuts, buffer, false), findings, facts);
-        return clean(read, findings) && facts.objectIds.size() == 0;
+    auto const readSkeleton = [&](simdjson::padded_string_view skeleton) {
+        return clean(readDocument(skeleton, findings, facts), findings) && facts.objectIds.size() == 0;
     };
     // Where the skeleton is the bulk of the file, a copy of it would double
     // the memory: it is read after the batches instead, in the file's own
     // buffer with the design objects moved out, and they are put back.
     bool const skeletonInPlace = skeletonBytes > objectBytes && skeletonBytes > inPlaceFrom;
+    // A copy is read beside the batches; in place, the skeleton waits.
+    auto const readSkeletonCopy = [&] {
+        if (skeletonInPlace)
+            return true;
+        simdjson::padded_string buffer;
+        return readSkeleton(gathered(text, 0, text.size(), cuts, buffer, false));
+    };
 
     // Each graph's design objects, in batches cut between two objects.
     std::vector<Batch> batches;
@@ -634,16 +639,12 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
         for (Batch const &batch : batches)
             counts->runs += batch.removed.size();
     }
-    if (skeletonInPlace) {
-        if (!readPieces(
-                bytes, [] { return true; }, batches, chunks, jobs)
-            || !judgeSplits(batches, chunks))
-            return false;
-        SkeletonInPlace const skeleton(bytes, cuts);
-        if (!clean(readDocument(skeleton.view(), findings, facts), findings) || facts.objectIds.size() != 0)
-            return false;
-    } else if (!readPieces(bytes, readSkeleton, batches, chunks, jobs) || !judgeSplits(batches, chunks)) {
+    if (!readPieces(bytes, readSkeletonCopy, batches, chunks, jobs) || !judgeSplits(batches, chunks))
         return false;
+    if (skeletonInPlace) {
+        SkeletonInPlace const skeleton(bytes, cuts);
+        if (!readSkeleton(skeleton.view()))
+            return false;
     }
     // The roots' offsets, from the skeleton's to the file's: past the
     // i-th cut's place in the skeleton, the bytes of the cuts up to it were
