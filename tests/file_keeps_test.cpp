@@ -7,7 +7,7 @@
 // Giving files to other users and acting as them needs root; run as another
 // user, the cases that user can set up for itself run.
 
-#include "StreamSupport.h"
+#include "FileTestSupport.h"
 #include "SystemCallFaults.h"
 
 #include <designdescription/DesignDescription.h>
@@ -20,14 +20,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -110,36 +107,6 @@ bool isRoot()
 }
 
 char const notRoot[] = "only root can set files up for other users and act as them";
-
-struct Writer {
-    char const *what;
-    uid_t uid;
-    gid_t gid;
-    std::vector<gid_t> groups;
-};
-
-// Runs `job` in a child as the user given; returns what it returns (an
-// errno, 0 for success), or -1 when the child could not take the user.
-int runAs(Writer const &writer, std::function<int()> const &job)
-{
-    pid_t const child = ::fork();
-    if (child == 0) {
-        ::alarm(20);
-        if (writer.uid != ::geteuid()
-            && (::setgroups(writer.groups.size(), writer.groups.data()) != 0
-                || ::setresgid(writer.gid, writer.gid, writer.gid) != 0
-                || ::setresuid(writer.uid, writer.uid, writer.uid) != 0))
-            ::_exit(255);
-        ::_exit(job() & 0xFF);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        ADD_FAILURE() << "the child as " << writer.what << " did not finish (status " << status << ")";
-        return -1;
-    }
-    EXPECT_NE(WEXITSTATUS(status), 255) << "the child could not become " << writer.what;
-    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
-}
 
 dd::DesignDescription &description()
 {
@@ -260,50 +227,18 @@ std::string attributeValue(fs::path const &path, char const *name)
     return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
 }
 
-// What the reading end of a pipe holds now.
-std::string drain(int fd)
-{
-    std::string bytes;
-    char chunk[65536];
-    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    return bytes;
-}
-
-struct stat statOf(fs::path const &path)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st;
-}
-
-void plantFile(fs::path const &path, uid_t uid, gid_t gid, mode_t mode)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << oldBytes;
-    EXPECT_EQ(::chown(path.c_str(), uid, gid), 0) << path;
-    EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
-}
-
-// A folder right below /tmp, which the users of the tests can enter, with
-// the owner and mode given; flags set on it are cleared before it goes.
-class Folder : public TempDir {
+// A Folder that a test may make append-only: the flag is cleared before
+// it goes.
+class FolderWithFlags : public Folder {
 public:
-    Folder(uid_t uid, mode_t mode)
-        : TempDir("/tmp")
-    {
-        if (isRoot()) {
-            EXPECT_EQ(::chown(path().c_str(), uid, uid), 0) << path();
-        }
-        EXPECT_EQ(::chmod(path().c_str(), mode), 0) << path();
-    }
-    ~Folder()
+    using Folder::Folder;
+    ~FolderWithFlags()
     {
         if (m_appendOnly)
             changeFlag(path(), FS_APPEND_FL, false);
-        ::chmod(path().c_str(), 0700);
     }
-    Folder(Folder const &) = delete;
-    Folder &operator=(Folder const &) = delete;
+    FolderWithFlags(FolderWithFlags const &) = delete;
+    FolderWithFlags &operator=(FolderWithFlags const &) = delete;
     int makeAppendOnly()
     {
         m_appendOnly = true;
@@ -672,7 +607,7 @@ TEST(FileKeeps, AppendOnlyPlacesAreRefusedOrWrittenWithoutATemporaryName)
     };
     Writer const root{"root", 0, 0, {}};
     for (Case const &c : cases) {
-        Folder folder(0, 0755);
+        FolderWithFlags folder(0, 0755);
         fs::path const path = folder / "document.json";
         if (c.existing)
             plantFile(path, 0, 0, 0644);

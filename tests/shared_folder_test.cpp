@@ -4,7 +4,7 @@
 // other users needs root. The stream runs in a child, as root or as another
 // user, whose alarm ends a stream that waits for a FIFO's reader.
 
-#include "StreamSupport.h"
+#include "FileTestSupport.h"
 
 #include <vexocore/io/FileDataWriteStream.h>
 
@@ -12,17 +12,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using velmarin::quillmesh::core::io::FileDataWriteStream;
@@ -39,42 +36,15 @@ constexpr gid_t sharedGroup = 5000;
 
 char const notRoot[] = "only root can give entries to other users and run as them";
 
-// A folder right below /tmp, whatever TMPDIR says, with the owner and mode
-// given: the build tree may lie where other users cannot enter.
-class Folder : public TempDir {
-public:
-    Folder(uid_t owner, mode_t mode)
-        : TempDir("/tmp")
-    {
-        EXPECT_EQ(::chown(path().c_str(), owner, owner), 0) << path();
-        EXPECT_EQ(::chmod(path().c_str(), mode), 0) << path();
-    }
-};
-
 // Who runs the stream: root stays root.
-struct Writer {
-    uid_t realUid;
-    uid_t uid; // effective
-    gid_t gid;
-    std::vector<gid_t> groups;
-};
-Writer const root{0, 0, 0, {}};
-Writer const other{otherUser, otherUser, otherUser, {}};
+Writer const root{"root", 0, 0, {}};
+Writer const other{"another user", otherUser, otherUser, {}};
 
 struct Outcome {
     bool opened = false;
     int error = 0; // errno after a failed opening
     bool closed = false;
 };
-
-bool become(Writer const &writer)
-{
-    if (writer.uid == 0)
-        return true;
-    return ::setgroups(writer.groups.size(), writer.groups.data()) == 0
-        && ::setresgid(writer.gid, writer.gid, writer.gid) == 0
-        && ::setresuid(writer.realUid, writer.uid, writer.uid) == 0;
-}
 
 // Writes newBytes to `path` in a child running as `writer`, calling
 // `beforeClose` between the writes and closing.
@@ -86,13 +56,9 @@ Outcome writeAs(Writer const &writer, fs::path const &path, std::function<void()
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return outcome;
     }
-    pid_t const child = ::fork();
-    if (child == 0) {
-        ::close(report[0]);
-        ::alarm(10);
-        if (!become(writer)) {
-            outcome.error = -1;
-        } else {
+    int const finished = runAs(
+        writer,
+        [&] {
             FileDataWriteStream stream(path.wstring().c_str(), 4096);
             outcome.opened = stream.openForWrite();
             outcome.error = outcome.opened ? 0 : errno;
@@ -102,20 +68,15 @@ Outcome writeAs(Writer const &writer, fs::path const &path, std::function<void()
                     beforeClose();
                 outcome.closed = stream.closeForWrite() && took;
             }
-        }
-        bool const sent = ::write(report[1], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome);
-        ::_exit(sent ? 0 : 1);
-    }
+            return ::write(report[1], &outcome, sizeof outcome) == static_cast<ssize_t>(sizeof outcome) ? 0 : 1;
+        },
+        10);
+    // The child is gone: what it sent is all there is.
     ::close(report[1]);
-    ssize_t const n = child > 0 ? ::read(report[0], &outcome, sizeof outcome) : -1;
+    ssize_t const n = ::read(report[0], &outcome, sizeof outcome);
     ::close(report[0]);
-    int status = 0;
-    if (child > 0)
-        ::waitpid(child, &status, 0);
-    EXPECT_TRUE(child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the writer did not finish (status " << status << ")";
+    EXPECT_EQ(finished, 0) << "the writer did not finish";
     EXPECT_EQ(n, static_cast<ssize_t>(sizeof outcome)) << "no outcome from the writer";
-    EXPECT_NE(outcome.error, -1) << "the writer could not take its user";
     return outcome;
 }
 
@@ -128,33 +89,9 @@ void expectOutcome(Outcome const &outcome, int error, std::string const &what)
     EXPECT_EQ(outcome.closed, error == 0) << what;
 }
 
-struct stat statOf(fs::path const &path)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st;
-}
-
-void plantFile(fs::path const &path, std::string const &bytes, uid_t owner, gid_t group, mode_t mode)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    EXPECT_EQ(::chown(path.c_str(), owner, group), 0) << path;
-    EXPECT_EQ(::chmod(path.c_str(), mode), 0) << path;
-}
-
 void giveTo(fs::path const &path, uid_t owner)
 {
     EXPECT_EQ(::fchownat(AT_FDCWD, path.c_str(), owner, owner, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
-// What the reading end of a FIFO holds now; the writer is gone.
-std::string drain(int fd)
-{
-    std::string received;
-    char chunk[4096];
-    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
-        received.append(chunk, static_cast<std::size_t>(n));
-    return received;
 }
 
 // One kind of entry at the path, planted and checked: a link to a file in a
@@ -170,7 +107,7 @@ public:
     {
         switch (kind) {
         case Kind::link:
-            plantFile(m_target / "document.json", oldBytes, 0, 0, 0644);
+            plantFile(m_target / "document.json", 0, 0, 0644);
             EXPECT_EQ(::symlink((m_target / "document.json").c_str(), m_path.c_str()), 0);
             break;
         case Kind::fifo:
@@ -179,7 +116,7 @@ public:
             EXPECT_GE(m_reader, 0);
             break;
         case Kind::file:
-            plantFile(m_path, oldBytes, owner, owner, 0644);
+            plantFile(m_path, owner, owner, 0644);
             break;
         case Kind::device:
             EXPECT_EQ(::mknod(m_path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0) << "the null device";
@@ -311,7 +248,7 @@ TEST(SharedFolder, ALinkToAFolderOnTheWayIsJudgedToo)
     for (Case const &c : cases) {
         Folder const shared(folderOwner, 01777);
         Folder const hidden(0, 0700);
-        plantFile(hidden / "document.json", oldBytes, 0, 0, 0600);
+        plantFile(hidden / "document.json", 0, 0, 0600);
         ASSERT_EQ(::symlink(hidden.path().c_str(), (shared / "d").c_str()), 0);
         giveTo(shared / "d", c.linkOwner);
 
@@ -338,12 +275,12 @@ TEST(SharedFolder, TheWritersEffectiveUserDecides)
         {"a link of the folder's owner", 0, false},
         {"a link of the real user", realUser, true},
     };
-    Writer const writer{realUser, otherUser, otherUser, {}};
+    Writer const writer{"the effective user", otherUser, otherUser, {}, realUser};
     for (Case const &c : cases) {
         Folder const shared(0, 01777);
         // The file the link leads to, in a folder of the writer's own.
         Folder const own(otherUser, 0755);
-        plantFile(own / "document.json", oldBytes, otherUser, otherUser, 0644);
+        plantFile(own / "document.json", otherUser, otherUser, 0644);
         ASSERT_EQ(::symlink((own / "document.json").c_str(), (shared / "document.json").c_str()), 0);
         giveTo(shared / "document.json", c.linkOwner);
 
@@ -375,7 +312,7 @@ TEST(SharedFolder, AnEntryPlantedWhileWritingIsNeverReplaced)
     for (Case const &c : cases) {
         Folder const shared(folderOwner, 01777);
         Folder const target(0, 0755);
-        plantFile(target / "secret", oldBytes, 0, 0, 0644);
+        plantFile(target / "secret", 0, 0, 0644);
         fs::path const path = shared / "document.json";
         Outcome const outcome = writeAs(root, path, [&] {
             if (::symlink((target / "secret").c_str(), path.c_str()) != 0
@@ -443,10 +380,11 @@ TEST(SharedFolder, AReplacementKeepsItsOwnerAndItsGroupWhereItMay)
         // The writer's own folder, where it may make and rename files.
         Folder const folder(otherUser, 0755);
         fs::path const path = folder / "document.json";
-        plantFile(path, oldBytes, c.fileOwner, sharedGroup, c.mode);
+        plantFile(path, c.fileOwner, sharedGroup, c.mode);
         struct stat const before = statOf(path);
 
-        expectOutcome(writeAs({otherUser, otherUser, otherUser, c.writerGroups}, path), c.replaced ? 0 : EPERM, c.what);
+        expectOutcome(writeAs({"the writer", otherUser, otherUser, c.writerGroups}, path), c.replaced ? 0 : EPERM,
+                      c.what);
         struct stat const after = statOf(path);
         EXPECT_EQ(readFile(path), c.replaced ? newBytes : oldBytes) << c.what;
         EXPECT_EQ(after.st_ino == before.st_ino, !c.replaced) << c.what;
