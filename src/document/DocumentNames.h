@@ -67,9 +67,6 @@ inline constexpr FixedName metadata = fixedName(layout::object::metadata);
 inline constexpr FixedName type = fixedName(layout::entry::type);
 inline constexpr FixedName ids = fixedName(layout::entry::ids);
 inline constexpr FixedName relationships = fixedName(layout::entry::relationships);
-// Relationship.
-inline constexpr FixedName targetId = fixedName(layout::relationship::id);
-inline constexpr FixedName relationshipMetadata = fixedName(layout::relationship::metadata);
 } // namespace member
 
 namespace defaults = layout::defaults;

@@ -14,10 +14,15 @@ namespace {
 char const emptyObjectText[] = "{}";
 char const emptyArrayText[] = "[]";
 
-// Makes room for `added` bytes before the closing brace or bracket and
-// returns where they go; the closing byte and the NUL already stand after
-// them.
-char *insertAtEnd(Room &room, Node *node, std::size_t added) noexcept
+// A metadata object, or an array, ends in one closing byte; a relationship
+// in two, its metadata's and its own.
+constexpr std::size_t listClosing = 1;
+constexpr std::size_t relationshipClosing = 2;
+
+// Makes room for `added` bytes before the `closing` bytes that end the text
+// and returns where they go; the closing bytes and the NUL already stand
+// after them.
+char *insertAtEnd(Room &room, Node *node, std::size_t added, std::size_t closing = listClosing) noexcept
 {
     std::size_t const length = layout::length(node);
     std::size_t const grown = length + added;
@@ -28,10 +33,12 @@ char *insertAtEnd(Room &room, Node *node, std::size_t added) noexcept
         if (text == nullptr)
             return nullptr;
     }
-    text[grown - 1] = text[length - 1];
+    // The last first, since the two places may overlap.
+    for (std::size_t i = 1; i <= closing; ++i)
+        text[grown - i] = text[length - i];
     text[grown] = '\0';
     layout::setLength(node, grown);
-    return text + length - 1;
+    return text + length - closing;
 }
 
 // A JSON string of `size` bytes without its quotes: a text that needs no
@@ -143,14 +150,18 @@ Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept
     return node;
 }
 
-bool addPair(Room &room, Node *object, std::string_view key, std::string_view value) noexcept
+namespace {
+
+// Appends the pair to the metadata object that ends before the last
+// `closing` braces of the node's text.
+bool addPairBefore(Room &room, Node *node, std::string_view key, std::string_view value, std::size_t closing) noexcept
 {
     // Where the pair, after a comma unless it is the first, takes the
-    // place of the closing brace.
-    std::size_t const at = layout::length(object) - 1;
-    std::size_t const comma = at == 1 ? 0 : 1;
+    // place of the closing braces.
+    std::size_t const at = layout::length(node) - closing;
+    std::size_t const comma = layout::text(node)[at - 1] == '{' ? 0 : 1;
     std::size_t const plain = key.size() + value.size() + 5;
-    char *out = insertAtEnd(room, object, comma + plain);
+    char *out = insertAtEnd(room, node, comma + plain, closing);
     if (out == nullptr)
         return false;
     if (comma != 0)
@@ -158,16 +169,66 @@ bool addPair(Room &room, Node *object, std::string_view key, std::string_view va
     if (writePlainPair(out, key, value))
         return true;
     Pair const pair(key, value);
-    if (insertAtEnd(room, object, pair.size() - plain) == nullptr) {
-        // The object as it was: its closing brace back after the last pair.
-        char *const text = layout::text(object);
-        text[at] = '}';
-        text[at + 1] = '\0';
-        layout::setLength(object, at + 1);
+    if (insertAtEnd(room, node, pair.size() - plain, closing) == nullptr) {
+        // The node as it was: its closing braces back after the last pair.
+        char *const text = layout::text(node);
+        std::memset(text + at, '}', closing);
+        text[at + closing] = '\0';
+        layout::setLength(node, at + closing);
         return false;
     }
-    pair.write(layout::text(object) + at + comma);
+    pair.write(layout::text(node) + at + comma);
     return true;
+}
+
+// Writes `"name":` and returns its end.
+char *writeName(char *out, std::string_view name) noexcept
+{
+    *out++ = '"';
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    *out++ = '"';
+    *out++ = ':';
+    return out;
+}
+
+} // namespace
+
+bool addPair(Room &room, Node *object, std::string_view key, std::string_view value) noexcept
+{
+    return addPairBefore(room, object, key, value, listClosing);
+}
+
+bool addRelationshipPair(Room &room, Node *relationship, std::string_view key, std::string_view value) noexcept
+{
+    return addPairBefore(room, relationship, key, value, relationshipClosing);
+}
+
+Node *relationshipWith(nodes::Block &block, Room &room, std::int32_t id, std::string_view key,
+                       std::string_view value) noexcept
+{
+    char *text = nullptr;
+    Node *const node = block.raw(relationshipRoom(key, value), 0, text);
+    if (node == nullptr)
+        return nullptr;
+    char *out = text;
+    *out++ = '{';
+    out = writeName(out, designdescription::layout::relationship::id);
+    out = writeId(out, id);
+    *out++ = ',';
+    out = writeName(out, designdescription::layout::relationship::metadata);
+    *out++ = '{';
+    bool const plain = writePlainPair(out, key, value);
+    // One that needs an escape is appended to the empty metadata instead.
+    if (plain)
+        out += key.size() + value.size() + 5;
+    *out++ = '}';
+    *out++ = '}';
+    *out = '\0';
+    layout::setLength(node, static_cast<std::size_t>(out - text));
+    if (plain)
+        return node;
+    return addRelationshipPair(room, node, key, value) ? node : nullptr;
 }
 
 bool addId(Room &room, Node *array, std::int32_t id) noexcept

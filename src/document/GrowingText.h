@@ -1,6 +1,7 @@
 #ifndef DESIGNDESCRIPTION_SRC_DOCUMENT_GROWINGTEXT_H
 #define DESIGNDESCRIPTION_SRC_DOCUMENT_GROWINGTEXT_H
 
+#include "DocumentLayout.h"
 #include "Node.h"
 #include "Nodes.h"
 #include "Room.h"
@@ -52,6 +53,16 @@ inline std::size_t objectRoom(std::string_view key, std::string_view value) noex
     return key.size() + value.size() + 8;
 }
 
+// A relationship's text around its pair, `{"id":N,"metadata":{` and `}}`,
+// the id at its longest, and the NUL.
+inline constexpr std::size_t relationshipFrame =
+    designdescription::layout::relationship::id.size() + designdescription::layout::relationship::metadata.size() + 27;
+// The text room that relationshipWith takes of its block.
+inline std::size_t relationshipRoom(std::string_view key, std::string_view value) noexcept
+{
+    return key.size() + value.size() + 5 + relationshipFrame;
+}
+
 // A metadata object holding one pair, and an array holding one id. The
 // pair is copied as it stands into the block's room; one that needs an
 // escape is then appended as by addPair, and null when that runs out of
@@ -59,8 +70,16 @@ inline std::size_t objectRoom(std::string_view key, std::string_view value) noex
 Node *objectWith(nodes::Block &block, Room &room, std::string_view key, std::string_view value) noexcept;
 Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept;
 
+// A relationship of the target `id` holding one pair, all of it one raw
+// node, `{"id":N,"metadata":{"key":"value"}}`: a relationship is only ever
+// appended to, at the end of its metadata. Made and escaped as objectWith.
+Node *relationshipWith(nodes::Block &block, Room &room, std::int32_t id, std::string_view key,
+                       std::string_view value) noexcept;
+
 // Appends the pair `key: value` to a metadata object.
 bool addPair(Room &room, Node *object, std::string_view key, std::string_view value) noexcept;
+// Appends the pair to the metadata of a relationship from relationshipWith.
+bool addRelationshipPair(Room &room, Node *relationship, std::string_view key, std::string_view value) noexcept;
 // Appends an id to an array of ids.
 bool addId(Room &room, Node *array, std::int32_t id) noexcept;
 

@@ -117,18 +117,18 @@ bool ObjectFragment::addReference(std::string_view type, std::int32_t id)
     if (ReferenceEntry *const indexed = m_references.find(type)) {
         // Appending gives the same array as rebuilding it one longer. What
         // can throw comes first, then what can fail, then what cannot.
-        indexed->targets.reserveOne();
+        TargetTable::Slot &slot = indexed->targets.place(id);
         if (!growing::addId(m_room, indexed->nodes.ids, id))
             return false;
-        indexed->targets.insert(id);
+        indexed->targets.list(slot, id);
         return true;
     }
-    // The same order for a new entry.
+    // The same order for a new entry; an empty table places inline.
     m_references.reserveOne();
     ReferenceEntry made;
     if (!makeEntry(type, id, made.nodes))
         return false;
-    made.targets.insert(id);
+    made.targets.list(made.targets.place(id), id);
     Node *const entry = made.nodes.entry;
     m_references.add(std::move(made));
     nodes::append(at(Position::references), entry);
@@ -139,29 +139,35 @@ ReferenceChange ObjectFragment::addReferenceMetadata(std::string_view type, std:
                                                      std::string_view value) noexcept
 {
     ReferenceEntry *const indexed = m_references.find(type);
-    Node **const metadata = indexed != nullptr ? indexed->targets.find(id) : nullptr;
-    if (metadata == nullptr)
+    Node **const relationship = indexed != nullptr ? indexed->targets.find(id) : nullptr;
+    if (relationship == nullptr)
         return ReferenceChange::notReferenced;
-    if (*metadata != nullptr)
-        return growing::addPair(m_room, *metadata, key, value) ? ReferenceChange::done : ReferenceChange::outOfMemory;
+    if (*relationship != nullptr)
+        return growing::addRelationshipPair(m_room, *relationship, key, value) ? ReferenceChange::done
+                                                                               : ReferenceChange::outOfMemory;
     Node *const made = addRelationship(indexed->nodes, id, key, value);
     if (made == nullptr)
         return ReferenceChange::outOfMemory;
-    *metadata = made;
+    *relationship = made;
     return ReferenceChange::done;
 }
 
 bool ObjectFragment::makeEntry(std::string_view type, std::int32_t id, EntryNodes &made) noexcept
 {
-    nodes::Block block(m_room, 3, nodes::Block::textSize(type.size() + 1) + growing::arrayRoom);
+    // The default type is the library's own text, which outlives the tree:
+    // the entry refers to it, and the index finds it by its address.
+    constexpr std::string_view defaultType(defaults::referenceType, sizeof defaults::referenceType - 1);
+    bool const copied = type.data() != defaultType.data() || type.size() != defaultType.size();
+    std::size_t const typeRoom = copied ? nodes::Block::textSize(type.size() + 1) : 0;
+    nodes::Block block(m_room, 3, typeRoom + growing::arrayRoom);
     if (!block.ok())
         return false;
     Node *const entry = block.object();
-    Node *const typeText = block.text(type.data(), type.size());
+    Node *const typeText = copied ? block.text(type.data(), type.size()) : block.staticText(defaults::referenceType);
     Node *const ids = growing::arrayWith(block, id);
     static FixedName const *const names[] = {&member::type, &member::ids};
     nodes::addMembers(entry, typeText, names, std::size(names));
-    made = EntryNodes{entry, ids, nullptr, {nodes::textOf(typeText), type.size()}};
+    made = EntryNodes{entry, ids, nullptr, copied ? std::string_view(nodes::textOf(typeText), type.size()) : type};
     return true;
 }
 
@@ -169,24 +175,20 @@ Node *ObjectFragment::addRelationship(EntryNodes &entry, std::int32_t id, std::s
                                       std::string_view value) noexcept
 {
     bool const first = entry.relationships == nullptr;
-    nodes::Block block(m_room, first ? 4 : 3, nodes::Block::textSize(growing::objectRoom(key, value)));
+    nodes::Block block(m_room, first ? 2 : 1, nodes::Block::textSize(growing::relationshipRoom(key, value)));
     if (!block.ok())
         return nullptr;
     Node *const relationships = first ? block.array() : entry.relationships;
-    Node *const relationship = block.object();
-    Node *const idNode = block.integer(id);
-    Node *const metadata = growing::objectWith(block, m_room, key, value);
-    if (metadata == nullptr)
+    Node *const relationship = growing::relationshipWith(block, m_room, id, key, value);
+    if (relationship == nullptr)
         return nullptr;
-    static FixedName const *const names[] = {&member::targetId, &member::relationshipMetadata};
-    nodes::addMembers(relationship, idNode, names, std::size(names));
     if (first) {
         // The array joins the entry only with its first relationship in it.
         nodes::addMember(entry.entry, member::relationships, relationships);
         entry.relationships = relationships;
     }
     nodes::append(relationships, relationship);
-    return metadata;
+    return relationship;
 }
 
 } // namespace velmarin::quillmesh::designdescription::document

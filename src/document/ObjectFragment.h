@@ -83,7 +83,7 @@ private:
     bool makeEntry(std::string_view type, std::int32_t id, EntryNodes &made) noexcept;
     // Appends a relationship for `id` holding the one pair to the entry's
     // "relationships", which it adds to the entry first if there is none;
-    // returns the relationship's "metadata" object.
+    // returns the relationship, or null when out of memory.
     Node *addRelationship(EntryNodes &entry, std::int32_t id, std::string_view key, std::string_view value) noexcept;
 
     // A new object's first chunk holds what an object adopted lately took,

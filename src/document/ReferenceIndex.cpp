@@ -15,6 +15,13 @@ std::size_t spread(std::uint64_t value, unsigned bits) noexcept
     return static_cast<std::size_t>((value * 0x9E3779B97F4A7C15ull) >> (64 - bits));
 }
 
+// Types are equal when their bytes are; the same view, as the default type
+// always is, needs no look at them.
+bool sameType(std::string_view indexed, std::string_view type) noexcept
+{
+    return (indexed.data() == type.data() && indexed.size() == type.size()) || indexed == type;
+}
+
 } // namespace
 
 std::size_t TargetTable::position(Slot const *slots, unsigned bits, std::int32_t id) noexcept
@@ -31,55 +38,50 @@ Node **TargetTable::find(std::int32_t id) noexcept
     if (!m_slots) {
         for (std::size_t i = 0; i < m_size; ++i) {
             if (m_inline[i].id == id)
-                return &m_inline[i].metadata;
+                return &m_inline[i].relationship;
         }
         return nullptr;
     }
     Slot &slot = m_slots[position(m_slots.get(), m_bits, id)];
-    return slot.used ? &slot.metadata : nullptr;
+    return slot.used ? &slot.relationship : nullptr;
 }
 
-void TargetTable::insert(std::int32_t id)
+TargetTable::Slot &TargetTable::place(std::int32_t id)
 {
-    if (find(id) != nullptr)
-        return;
-    if (!m_slots && m_size < inlineSlots) {
-        m_inline[m_size] = Slot{id, true, nullptr};
-        ++m_size;
-        return;
-    }
-    reserveOne();
-    m_slots[position(m_slots.get(), m_bits, id)] = Slot{id, true, nullptr};
-    ++m_size;
-}
-
-void TargetTable::reserveOne()
-{
-    if (!m_slots && m_size < inlineSlots)
-        return;
-    // At most half full; a larger table is built aside, then swapped in.
     std::size_t const slots = m_slots ? std::size_t{1} << m_bits : 0;
-    if (2 * (std::size_t{m_size} + 1) > slots) {
-        unsigned const bits = m_slots ? m_bits + 1 : 3;
-        std::unique_ptr<Slot[]> grown(new Slot[std::size_t{1} << bits]);
-        if (!m_slots) {
-            for (std::size_t i = 0; i < m_size; ++i)
-                grown[position(grown.get(), bits, m_inline[i].id)] = m_inline[i];
+    if (!m_slots) {
+        for (std::size_t i = 0; i < m_size; ++i) {
+            if (m_inline[i].id == id)
+                return m_inline[i];
         }
-        for (std::size_t i = 0; i < slots; ++i) {
-            if (m_slots[i].used)
-                grown[position(grown.get(), bits, m_slots[i].id)] = m_slots[i];
-        }
-        m_slots = std::move(grown);
-        m_bits = bits;
+        if (m_size < inlineSlots)
+            return m_inline[m_size];
+    } else {
+        Slot &slot = m_slots[position(m_slots.get(), m_bits, id)];
+        if (slot.used || 2 * (std::size_t{m_size} + 1) <= slots)
+            return slot;
     }
+    // At most half full; a larger table is built aside, then swapped in.
+    unsigned const bits = m_slots ? m_bits + 1 : 3;
+    std::unique_ptr<Slot[]> grown(new Slot[std::size_t{1} << bits]);
+    if (!m_slots) {
+        for (std::size_t i = 0; i < m_size; ++i)
+            grown[position(grown.get(), bits, m_inline[i].id)] = m_inline[i];
+    }
+    for (std::size_t i = 0; i < slots; ++i) {
+        if (m_slots[i].used)
+            grown[position(grown.get(), bits, m_slots[i].id)] = m_slots[i];
+    }
+    m_slots = std::move(grown);
+    m_bits = bits;
+    return m_slots[position(m_slots.get(), m_bits, id)];
 }
 
 std::uint32_t &ReferenceIndex::slotOf(std::uint32_t *slots, unsigned bits, std::string_view type) noexcept
 {
     std::size_t const mask = (std::size_t{1} << bits) - 1;
     std::size_t i = spread(std::hash<std::string_view>{}(type), bits);
-    while (slots[i] != 0 && at(slots[i] - 1).nodes.type != type)
+    while (slots[i] != 0 && !sameType(at(slots[i] - 1).nodes.type, type))
         i = (i + 1) & mask;
     return slots[i];
 }
@@ -88,7 +90,7 @@ ReferenceEntry *ReferenceIndex::find(std::string_view type) noexcept
 {
     if (!m_more || !m_more->byType) {
         for (std::size_t i = 0; i < m_count; ++i) {
-            if (at(i).nodes.type == type)
+            if (sameType(at(i).nodes.type, type))
                 return &at(i);
         }
         return nullptr;

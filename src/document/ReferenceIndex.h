@@ -26,32 +26,39 @@ struct EntryNodes {
 };
 
 // The targets of one reference entry: each id listed in its "ids", with the
-// "metadata" object of the target's relationship, null while it has none.
+// target's relationship (GrowingText.h), null while it has none.
 // The first few live inline; more go to one open-addressing table.
 class TargetTable {
 public:
-    // The target's relationship metadata slot, or null when the id is not
-    // listed.
-    Node **find(std::int32_t id) noexcept;
-    // Lists the id (with no relationship) unless it is listed already.
-    // Throws std::bad_alloc with the table unchanged, but never right after
-    // reserveOne, nor into an empty table.
-    void insert(std::int32_t id);
-    // Makes room for one more id. Throws std::bad_alloc with the table
-    // unchanged.
-    void reserveOne();
-
-private:
     struct Slot {
         std::int32_t id = 0;
         bool used = false;
-        Node *metadata = nullptr;
+        Node *relationship = nullptr;
     };
+
+    // The target's relationship slot, or null when the id is not listed.
+    Node **find(std::int32_t id) noexcept;
+    // The slot of `id`: the one listing it, or a free one where it belongs,
+    // with room made for it. Throws std::bad_alloc with the table
+    // unchanged. Valid until the next call.
+    Slot &place(std::int32_t id);
+    // Lists the id (with no relationship) in the slot that place gave,
+    // unless it is listed already; cannot fail.
+    void list(Slot &slot, std::int32_t id) noexcept
+    {
+        if (slot.used)
+            return;
+        slot = Slot{id, true, nullptr};
+        ++m_size;
+    }
+
+private:
     static constexpr std::size_t inlineSlots = 2;
 
     // Where `id` is, or belongs, in a table of 2^bits slots.
     static std::size_t position(Slot const *slots, unsigned bits, std::int32_t id) noexcept;
 
+    // The inline slots in use are the first m_size of them.
     Slot m_inline[inlineSlots];
     // Null while the targets fit inline; else 2^m_bits slots.
     std::unique_ptr<Slot[]> m_slots;
