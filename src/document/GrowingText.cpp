@@ -22,7 +22,8 @@ constexpr std::size_t relationshipClosing = 2;
 // Makes room for `added` bytes before the `closing` bytes that end the text
 // and returns where they go; the closing bytes and the NUL already stand
 // after them.
-char *insertAtEnd(Room &room, Node *node, std::size_t added, std::size_t closing = listClosing) noexcept
+template <std::size_t closing = listClosing>
+char *insertAtEnd(Room &room, Node *node, std::size_t added) noexcept
 {
     std::size_t const length = layout::length(node);
     std::size_t const grown = length + added;
@@ -154,14 +155,16 @@ namespace {
 
 // Appends the pair to the metadata object that ends before the last
 // `closing` braces of the node's text.
-bool addPairBefore(Room &room, Node *node, std::string_view key, std::string_view value, std::size_t closing) noexcept
+template <std::size_t closing>
+bool addPairBefore(Room &room, Node *node, std::string_view key, std::string_view value) noexcept
 {
     // Where the pair, after a comma unless it is the first, takes the
     // place of the closing braces.
     std::size_t const at = layout::length(node) - closing;
-    std::size_t const comma = layout::text(node)[at - 1] == '{' ? 0 : 1;
+    // Only a metadata object can be empty: a relationship holds a pair.
+    std::size_t const comma = closing == listClosing && at == 1 ? 0 : 1;
     std::size_t const plain = key.size() + value.size() + 5;
-    char *out = insertAtEnd(room, node, comma + plain, closing);
+    char *out = insertAtEnd<closing>(room, node, comma + plain);
     if (out == nullptr)
         return false;
     if (comma != 0)
@@ -169,7 +172,7 @@ bool addPairBefore(Room &room, Node *node, std::string_view key, std::string_vie
     if (writePlainPair(out, key, value))
         return true;
     Pair const pair(key, value);
-    if (insertAtEnd(room, node, pair.size() - plain, closing) == nullptr) {
+    if (insertAtEnd<closing>(room, node, pair.size() - plain) == nullptr) {
         // The node as it was: its closing braces back after the last pair.
         char *const text = layout::text(node);
         std::memset(text + at, '}', closing);
@@ -196,12 +199,12 @@ char *writeName(char *out, std::string_view name) noexcept
 
 bool addPair(Room &room, Node *object, std::string_view key, std::string_view value) noexcept
 {
-    return addPairBefore(room, object, key, value, listClosing);
+    return addPairBefore<listClosing>(room, object, key, value);
 }
 
 bool addRelationshipPair(Room &room, Node *relationship, std::string_view key, std::string_view value) noexcept
 {
-    return addPairBefore(room, relationship, key, value, relationshipClosing);
+    return addPairBefore<relationshipClosing>(room, relationship, key, value);
 }
 
 Node *relationshipWith(nodes::Block &block, Room &room, std::int32_t id, std::string_view key,
@@ -219,7 +222,7 @@ Node *relationshipWith(nodes::Block &block, Room &room, std::int32_t id, std::st
     out = writeName(out, designdescription::layout::relationship::metadata);
     *out++ = '{';
     bool const plain = writePlainPair(out, key, value);
-    // One that needs an escape is appended to the empty metadata instead.
+    // One that needs an escape is written into the empty metadata instead.
     if (plain)
         out += key.size() + value.size() + 5;
     *out++ = '}';
@@ -228,7 +231,12 @@ Node *relationshipWith(nodes::Block &block, Room &room, std::int32_t id, std::st
     layout::setLength(node, static_cast<std::size_t>(out - text));
     if (plain)
         return node;
-    return addRelationshipPair(room, node, key, value) ? node : nullptr;
+    Pair const pair(key, value);
+    char *const at = insertAtEnd<relationshipClosing>(room, node, pair.size());
+    if (at == nullptr)
+        return nullptr;
+    pair.write(at);
+    return node;
 }
 
 bool addId(Room &room, Node *array, std::int32_t id) noexcept
