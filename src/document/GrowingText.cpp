@@ -22,18 +22,24 @@ constexpr std::size_t relationshipClosing = 2;
 // Makes room for `added` bytes before the `closing` bytes that end the text
 // and returns where they go; the closing bytes and the NUL already stand
 // after them.
+// The node's text with room for `grown` bytes and a NUL; null when out of
+// memory.
+char *roomFor(Room &room, Node *node, std::size_t grown) noexcept
+{
+    // Most appends fit the room the text has.
+    if (grown + 1 > document::text::capacity(node))
+        return document::text::reserve(room, node, grown + 1, layout::length(node), true);
+    return layout::text(node);
+}
+
 template <std::size_t closing = listClosing>
 char *insertAtEnd(Room &room, Node *node, std::size_t added) noexcept
 {
     std::size_t const length = layout::length(node);
     std::size_t const grown = length + added;
-    char *text = layout::text(node);
-    // Most appends fit the room the text has.
-    if (grown + 1 > document::text::capacity(node)) {
-        text = document::text::reserve(room, node, grown + 1, length, true);
-        if (text == nullptr)
-            return nullptr;
-    }
+    char *const text = roomFor(room, node, grown);
+    if (text == nullptr)
+        return nullptr;
     // The last first, since the two places may overlap.
     for (std::size_t i = 1; i <= closing; ++i)
         text[grown - i] = text[length - i];
@@ -76,10 +82,21 @@ bool writePlainPair(char *out, std::string_view key, std::string_view value) noe
     return plainKey && plainValue;
 }
 
+// The longest decimal text of an id.
+constexpr std::size_t longestId = 11;
+
 // The decimal text of an id, without a NUL; returns its end.
 char *writeId(char *out, std::int32_t id)
 {
-    return std::to_chars(out, out + 11, id).ptr;
+    return std::to_chars(out, out + longestId, id).ptr;
+}
+
+// Ends an array of ids whose last id ends at `end`.
+void closeArray(Node *array, char *end) noexcept
+{
+    end[0] = ']';
+    end[1] = '\0';
+    layout::setLength(array, static_cast<std::size_t>(end + 1 - layout::text(array)));
 }
 
 } // namespace
@@ -139,14 +156,12 @@ Node *objectWith(nodes::Block &block, Room &room, std::string_view key, std::str
 
 Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept
 {
-    char digits[12];
-    std::size_t const length = static_cast<std::size_t>(writeId(digits, id) - digits);
+    static_assert(arrayRoom >= longestId + 3);
     char *text = nullptr;
-    Node *const node = block.raw(arrayRoom, length + 2, text);
+    Node *const node = block.raw(arrayRoom, 0, text);
     if (node != nullptr) {
         text[0] = '[';
-        std::memcpy(text + 1, digits, length);
-        text[length + 1] = ']';
+        closeArray(node, writeId(text + 1, id));
     }
     return node;
 }
@@ -241,15 +256,16 @@ Node *relationshipWith(nodes::Block &block, Room &room, std::int32_t id, std::st
 
 bool addId(Room &room, Node *array, std::int32_t id) noexcept
 {
-    bool const empty = layout::length(array) == 2;
-    char digits[12];
-    std::size_t const length = static_cast<std::size_t>(writeId(digits, id) - digits);
-    char *out = insertAtEnd(room, array, (empty ? 0 : 1) + length);
-    if (out == nullptr)
+    // Room for the longest id; the digits are written in place, and the
+    // text ends where they do.
+    std::size_t const length = layout::length(array);
+    char *const text = roomFor(room, array, length + 1 + longestId);
+    if (text == nullptr)
         return false;
-    if (!empty)
+    char *out = text + length - 1;
+    if (length != 2)
         *out++ = ',';
-    std::memcpy(out, digits, length);
+    closeArray(array, writeId(out, id));
     return true;
 }
 

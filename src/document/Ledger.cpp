@@ -14,11 +14,13 @@ constexpr int spareSearched = 4;
 
 } // namespace
 
-Ledger::Ledger() noexcept
+Ledger::Ledger(arena::Block *block) noexcept
     : m_pages(&m_page)
     , m_lastPage(&m_page)
     , m_own{&m_own, &m_own}
 {
+    m_page.shares[0] = {block, 1};
+    m_page.count = 1;
 }
 
 Ledger::Share *Ledger::Page::find(arena::Block const *block) noexcept
@@ -71,6 +73,20 @@ void Ledger::merge(Ledger &child) noexcept
     child.m_into = this;
     Page &page = *m_pages;
     Page &from = *child.m_pages;
+    // Most children are a fragment in one block: its share joins the
+    // parent's, or the parent's newest page.
+    if (child.m_pages == &child.m_page && from.count == 1) {
+        if (Share *const share = page.find(from.shares[0].block)) {
+            share->count += from.shares[0].count;
+            from.count = 0;
+            return;
+        }
+        if (page.count < Page::capacity) {
+            page.shares[page.count++] = from.shares[0];
+            from.count = 0;
+            return;
+        }
+    }
     if (child.m_pages == child.m_lastPage) {
         std::uint32_t added = 0;
         for (std::uint32_t i = 0; i < from.count; ++i)

@@ -37,7 +37,8 @@ struct OwnBlock : OwnLinks {
 // page is freed before it is read.
 class Ledger {
 public:
-    Ledger() noexcept;
+    // A ledger holding one share, of the block it stands in.
+    explicit Ledger(arena::Block *block) noexcept;
     ~Ledger() = default;
     Ledger(Ledger const &) = delete;
     Ledger &operator=(Ledger const &) = delete;

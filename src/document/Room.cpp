@@ -52,8 +52,7 @@ bool Room::open(std::size_t size) noexcept
     arena::Piece const piece = arena::take(ledgerSize + chunkSize, nullptr);
     if (piece.memory == nullptr)
         return false;
-    m_ledger = new (piece.memory) Ledger();
-    m_ledger->add(piece.block);
+    m_ledger = new (piece.memory) Ledger(piece.block);
     m_block = piece.block;
     m_next = piece.memory + ledgerSize;
     m_end = m_next + chunkSize;
