@@ -174,6 +174,10 @@ void drop(Block *block, std::size_t shares) noexcept
         freeBlock(block);
         return;
     }
+    // A block still current carries the bias; others need no look at the
+    // thread's blocks.
+    if (left < bias / 2)
+        return;
     // Only this thread takes shares of its current blocks, so once all it
     // took are given up no other thread holds one.
     for (Current *c : {&current, &records}) {
