@@ -83,9 +83,9 @@ class DesignGraph;
 /// the first NUL among them, as a UTF8String made of the view's data would
 /// hold them. A string literal takes the `char const *` form. A call
 /// whose texts are of several forms, a UTF8String among them, converts
-/// each to a view. When memory runs out, a setter leaves the object as it was, and an
-/// operation that needs memory of the C++ allocator (a constructor,
-/// reference()) throws std::bad_alloc, also leaving everything as it was.
+/// each to a view. When memory runs out, a setter or reference() leaves the
+/// object as it was, and a constructor throws std::bad_alloc, also leaving
+/// everything as it was.
 class DESIGNDESCRIPTION_EXPORT DesignObject {
 public:
     /// @brief The core library's UTF-8 text, in which every text is passed.
@@ -194,7 +194,7 @@ public:
     /// type "x-ref".
     /// @param target The referenced object; only its id is read.
     /// @return This object, for chained calls.
-    /// @throws std::bad_alloc when memory runs out; the object is unchanged.
+    /// When memory runs out the object stays as it was.
     DesignObject &reference(DesignObject const &target);
     /// @brief Records a reference of @p type to @p target, by its id.
     ///
@@ -204,7 +204,7 @@ public:
     /// @param type The reference type, UTF-8, copied up to its first NUL.
     /// @param target The referenced object; only its id is read.
     /// @return This object, for chained calls.
-    /// @throws std::bad_alloc when memory runs out; the object is unchanged.
+    /// When memory runs out the object stays as it was.
     DesignObject &reference(UTF8String const &type, DesignObject const &target);
     /// @brief Same as reference(UTF8String const &, DesignObject const &),
     /// the type read once.
@@ -212,7 +212,7 @@ public:
     ///        empty type.
     /// @param target The referenced object; only its id is read.
     /// @return This object, for chained calls.
-    /// @throws std::bad_alloc when memory runs out; the object is unchanged.
+    /// When memory runs out the object stays as it was.
     DesignObject &reference(char const *type, DesignObject const &target);
     /// @brief Same as reference(UTF8String const &, DesignObject const &),
     /// the type's length known.
@@ -220,7 +220,7 @@ public:
     ///        it holds one.
     /// @param target The referenced object; only its id is read.
     /// @return This object, for chained calls.
-    /// @throws std::bad_alloc when memory runs out; the object is unchanged.
+    /// When memory runs out the object stays as it was.
     DesignObject &reference(std::string_view type, DesignObject const &target);
     /// @brief Adds `key: value` to the relationship of @p target in the
     /// "x-ref" entry.

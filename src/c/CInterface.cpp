@@ -102,11 +102,7 @@ dd_status addReference(dd_object *object, char const *type, dd_object const *tar
         return fail(DD_E_ARGUMENT, function, nullText);
     if (!object->live())
         return fail(DD_E_MISUSE, function, gone);
-    try {
-        return report(object->impl.reference(type, target->impl), function);
-    } catch (std::bad_alloc const &) {
-        return fail(DD_E_NOMEM, function, noMemory);
-    }
+    return report(object->impl.reference(type, target->impl), function);
 }
 
 dd_status addReferenceMetadata(dd_object *object, char const *type, dd_object const *target, char const *key,

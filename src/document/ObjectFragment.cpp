@@ -112,33 +112,37 @@ bool ObjectFragment::addMetadata(std::string_view key, std::string_view value) n
     return growing::addPair(m_room, at(Position::metadata), key, value);
 }
 
-bool ObjectFragment::addReference(std::string_view type, std::int32_t id)
+bool ObjectFragment::addReference(std::string_view type, std::int32_t id) noexcept
 {
-    if (ReferenceEntry *const indexed = m_references.find(type)) {
-        // Appending gives the same array as rebuilding it one longer. What
-        // can throw comes first, then what can fail, then what cannot.
-        TargetTable::Slot &slot = indexed->targets.place(id);
-        if (!growing::addId(m_room, indexed->nodes.ids, id))
+    if (m_references == nullptr) {
+        void *const memory = m_room.take(sizeof(ReferenceIndex));
+        if (memory == nullptr)
             return false;
-        indexed->targets.list(slot, id);
+        m_references = new (memory) ReferenceIndex();
+    }
+    if (ReferenceEntry *const indexed = m_references->find(type)) {
+        // Appending gives the same array as rebuilding it one longer. What
+        // can fail comes first, then what cannot.
+        TargetTable::Slot *const slot = indexed->targets.place(m_room, id);
+        if (slot == nullptr || !growing::addId(m_room, indexed->nodes.ids, id))
+            return false;
+        indexed->targets.list(*slot, id);
         return true;
     }
     // The same order for a new entry; an empty table places inline.
-    m_references.reserveOne();
     ReferenceEntry made;
-    if (!makeEntry(type, id, made.nodes))
+    if (!m_references->reserveOne(m_room) || !makeEntry(type, id, made.nodes))
         return false;
-    made.targets.list(made.targets.place(id), id);
-    Node *const entry = made.nodes.entry;
-    m_references.add(std::move(made));
-    nodes::append(at(Position::references), entry);
+    made.targets.list(*made.targets.place(m_room, id), id);
+    m_references->add(made);
+    nodes::append(at(Position::references), made.nodes.entry);
     return true;
 }
 
 ReferenceChange ObjectFragment::addReferenceMetadata(std::string_view type, std::int32_t id, std::string_view key,
                                                      std::string_view value) noexcept
 {
-    ReferenceEntry *const indexed = m_references.find(type);
+    ReferenceEntry *const indexed = m_references != nullptr ? m_references->find(type) : nullptr;
     Node **const relationship = indexed != nullptr ? indexed->targets.find(id) : nullptr;
     if (relationship == nullptr)
         return ReferenceChange::notReferenced;

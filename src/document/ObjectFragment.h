@@ -57,9 +57,8 @@ public:
 
     // Appends `id` to the "ids" of the entry of `type`, which it makes and
     // appends to "references" first if there is none. Types are equal when
-    // their bytes are. Throws std::bad_alloc when the index cannot grow; out
-    // of memory either way, the object is as it was.
-    bool addReference(std::string_view type, std::int32_t id);
+    // their bytes are.
+    bool addReference(std::string_view type, std::int32_t id) noexcept;
     // Appends the pair to the metadata of the relationship of `id` in the
     // entry of `type`, which it makes first if there is none; notReferenced,
     // with nothing changed, when that entry does not list `id`.
@@ -101,8 +100,8 @@ private:
     Node *m_node = nullptr;
     // There is one entry per type and one relationship per target, in the
     // nodes as in the index, so a lookup finds what a walk from the first
-    // element would.
-    ReferenceIndex m_references;
+    // element would. Made in the room with the first reference.
+    ReferenceIndex *m_references = nullptr;
 };
 
 } // namespace velmarin::quillmesh::designdescription::document

@@ -1,7 +1,10 @@
 #include "ReferenceIndex.h"
 
+#include <cstdint>
 #include <functional>
+#include <new>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace velmarin::quillmesh::designdescription::document {
@@ -13,6 +16,23 @@ namespace {
 std::size_t spread(std::uint64_t value, unsigned bits) noexcept
 {
     return static_cast<std::size_t>((value * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+// `count` values of T made in a block of the room's own; null when out of
+// memory.
+template <typename T>
+T *made(Room &room, std::size_t count) noexcept
+{
+    static_assert(std::is_trivially_destructible_v<T> && alignof(T) <= arena::alignment);
+    if (count > SIZE_MAX / sizeof(T))
+        return nullptr;
+    void *const memory = room.takeOwn(count * sizeof(T));
+    if (memory == nullptr)
+        return nullptr;
+    T *const values = static_cast<T *>(memory);
+    for (std::size_t i = 0; i < count; ++i)
+        new (values + i) T();
+    return values;
 }
 
 // Types are equal when their bytes are; the same view, as the default type
@@ -35,46 +55,50 @@ std::size_t TargetTable::position(Slot const *slots, unsigned bits, std::int32_t
 
 Node **TargetTable::find(std::int32_t id) noexcept
 {
-    if (!m_slots) {
+    if (m_slots == nullptr) {
         for (std::size_t i = 0; i < m_size; ++i) {
             if (m_inline[i].id == id)
                 return &m_inline[i].relationship;
         }
         return nullptr;
     }
-    Slot &slot = m_slots[position(m_slots.get(), m_bits, id)];
+    Slot &slot = m_slots[position(m_slots, m_bits, id)];
     return slot.used ? &slot.relationship : nullptr;
 }
 
-TargetTable::Slot &TargetTable::place(std::int32_t id)
+TargetTable::Slot *TargetTable::place(Room &room, std::int32_t id) noexcept
 {
-    std::size_t const slots = m_slots ? std::size_t{1} << m_bits : 0;
-    if (!m_slots) {
+    std::size_t const slots = m_slots != nullptr ? std::size_t{1} << m_bits : 0;
+    if (m_slots == nullptr) {
         for (std::size_t i = 0; i < m_size; ++i) {
             if (m_inline[i].id == id)
-                return m_inline[i];
+                return &m_inline[i];
         }
         if (m_size < inlineSlots)
-            return m_inline[m_size];
+            return &m_inline[m_size];
     } else {
-        Slot &slot = m_slots[position(m_slots.get(), m_bits, id)];
+        Slot &slot = m_slots[position(m_slots, m_bits, id)];
         if (slot.used || 2 * (std::size_t{m_size} + 1) <= slots)
-            return slot;
+            return &slot;
     }
     // At most half full; a larger table is built aside, then swapped in.
-    unsigned const bits = m_slots ? m_bits + 1 : 3;
-    std::unique_ptr<Slot[]> grown(new Slot[std::size_t{1} << bits]);
-    if (!m_slots) {
+    unsigned const bits = m_slots != nullptr ? m_bits + 1 : 3;
+    Slot *const grown = made<Slot>(room, std::size_t{1} << bits);
+    if (grown == nullptr)
+        return nullptr;
+    if (m_slots == nullptr) {
         for (std::size_t i = 0; i < m_size; ++i)
-            grown[position(grown.get(), bits, m_inline[i].id)] = m_inline[i];
+            grown[position(grown, bits, m_inline[i].id)] = m_inline[i];
     }
     for (std::size_t i = 0; i < slots; ++i) {
         if (m_slots[i].used)
-            grown[position(grown.get(), bits, m_slots[i].id)] = m_slots[i];
+            grown[position(grown, bits, m_slots[i].id)] = m_slots[i];
     }
-    m_slots = std::move(grown);
+    if (m_slots != nullptr)
+        Room::giveBack(m_slots);
+    m_slots = grown;
     m_bits = bits;
-    return m_slots[position(m_slots.get(), m_bits, id)];
+    return &m_slots[position(m_slots, m_bits, id)];
 }
 
 std::uint32_t &ReferenceIndex::slotOf(std::uint32_t *slots, unsigned bits, std::string_view type) noexcept
@@ -88,52 +112,71 @@ std::uint32_t &ReferenceIndex::slotOf(std::uint32_t *slots, unsigned bits, std::
 
 ReferenceEntry *ReferenceIndex::find(std::string_view type) noexcept
 {
-    if (!m_more || !m_more->byType) {
+    if (m_byType == nullptr) {
         for (std::size_t i = 0; i < m_count; ++i) {
             if (sameType(at(i).nodes.type, type))
                 return &at(i);
         }
         return nullptr;
     }
-    std::uint32_t const slot = slotOf(m_more->byType.get(), m_more->bits, type);
+    std::uint32_t const slot = slotOf(m_byType, m_bits, type);
     return slot == 0 ? nullptr : &at(slot - 1);
 }
 
-void ReferenceIndex::reserveOne()
+bool ReferenceIndex::reserveOne(Room &room) noexcept
 {
     // The first entry is inline.
     if (m_count == 0)
-        return;
-    if (!m_more)
-        m_more = std::make_unique<More>();
-    std::vector<ReferenceEntry> &entries = m_more->entries;
-    if (entries.size() == entries.capacity())
-        entries.reserve(2 * entries.size() + 1);
-    // Hashed once the entries are more than are searched in turn, at most
-    // half full; a larger table is built aside, then swapped in.
+        return true;
     std::size_t const count = m_count + 1;
-    std::size_t const slots = m_more->byType ? std::size_t{1} << m_more->bits : 0;
-    if (count > searchedInTurn && 2 * count > slots) {
-        unsigned const bits = m_more->byType ? m_more->bits + 1 : 5;
-        std::unique_ptr<std::uint32_t[]> grown(new std::uint32_t[std::size_t{1} << bits]());
-        for (std::size_t i = 0; i < m_count; ++i)
-            slotOf(grown.get(), bits, at(i).nodes.type) = static_cast<std::uint32_t>(i + 1);
-        m_more->byType = std::move(grown);
-        m_more->bits = bits;
+    bool const moreFull = count - 1 > m_moreCapacity;
+    // Hashed once the entries are more than are searched in turn, at most
+    // half full.
+    std::size_t const slots = m_byType != nullptr ? std::size_t{1} << m_bits : 0;
+    bool const hashFull = count > searchedInTurn && 2 * count > slots;
+    // Both are made before either is swapped in, so that a failure leaves
+    // the index as it was.
+    std::size_t const capacity = moreFull ? 2 * m_moreCapacity + 1 : m_moreCapacity;
+    ReferenceEntry *const more = moreFull ? made<ReferenceEntry>(room, capacity) : m_more;
+    if (more == nullptr)
+        return false;
+    unsigned const bits = hashFull ? (m_byType != nullptr ? m_bits + 1 : 5) : m_bits;
+    std::uint32_t *const byType = hashFull ? made<std::uint32_t>(room, std::size_t{1} << bits) : m_byType;
+    if (hashFull && byType == nullptr) {
+        if (moreFull)
+            Room::giveBack(more);
+        return false;
     }
+    if (moreFull) {
+        for (std::size_t i = 0; i + 1 < m_count; ++i)
+            more[i] = m_more[i];
+        if (m_more != nullptr)
+            Room::giveBack(m_more);
+        m_more = more;
+        m_moreCapacity = capacity;
+    }
+    if (hashFull) {
+        for (std::size_t i = 0; i < m_count; ++i)
+            slotOf(byType, bits, at(i).nodes.type) = static_cast<std::uint32_t>(i + 1);
+        if (m_byType != nullptr)
+            Room::giveBack(m_byType);
+        m_byType = byType;
+        m_bits = bits;
+    }
+    return true;
 }
 
-void ReferenceIndex::add(ReferenceEntry entry) noexcept
+void ReferenceIndex::add(ReferenceEntry const &entry) noexcept
 {
     if (m_count == 0) {
-        m_first = std::move(entry);
+        m_first = entry;
         m_count = 1;
         return;
     }
     // reserveOne made room in both, so neither allocates.
-    m_more->entries.push_back(std::move(entry));
-    if (m_more->byType)
-        slotOf(m_more->byType.get(), m_more->bits, at(m_count).nodes.type) = static_cast<std::uint32_t>(m_count + 1);
+    m_more[m_count - 1] = entry;
+    if (m_byType != nullptr)
+        slotOf(m_byType, m_bits, entry.nodes.type) = static_cast<std::uint32_t>(m_count + 1);
     ++m_count;
 }
 

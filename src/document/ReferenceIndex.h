@@ -2,16 +2,22 @@
 #define DESIGNDESCRIPTION_SRC_DOCUMENT_REFERENCEINDEX_H
 
 #include "Node.h"
+#include "Room.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
-#include <vector>
+#include <type_traits>
 
 // The index of one design object's "references", so that no change walks
 // them. Only ObjectFragment uses it, and it changes the index with the nodes
 // in one step, so the two never disagree.
+//
+// The index and its tables live in the object's room, like its nodes, and
+// go with them: nothing of it is freed by itself, and the record behind an
+// object's handle holds only a pointer to it. Tables that grow are blocks
+// of the room's own (Room::takeOwn), given back when a larger one takes
+// their place. Out of memory, a change fails with the index unchanged.
 
 namespace velmarin::quillmesh::designdescription::document {
 
@@ -39,9 +45,9 @@ public:
     // The target's relationship slot, or null when the id is not listed.
     Node **find(std::int32_t id) noexcept;
     // The slot of `id`: the one listing it, or a free one where it belongs,
-    // with room made for it. Throws std::bad_alloc with the table
-    // unchanged. Valid until the next call.
-    Slot &place(std::int32_t id);
+    // with room made for it; null, with the table unchanged, when out of
+    // memory. Valid until the next call.
+    Slot *place(Room &room, std::int32_t id) noexcept;
     // Lists the id (with no relationship) in the slot that place gave,
     // unless it is listed already; cannot fail.
     void list(Slot &slot, std::int32_t id) noexcept
@@ -61,7 +67,7 @@ private:
     // The inline slots in use are the first m_size of them.
     Slot m_inline[inlineSlots];
     // Null while the targets fit inline; else 2^m_bits slots.
-    std::unique_ptr<Slot[]> m_slots;
+    Slot *m_slots = nullptr;
     std::uint32_t m_bits = 0;
     std::uint32_t m_size = 0;
 };
@@ -80,35 +86,36 @@ class ReferenceIndex {
 public:
     // Types are equal when their bytes are.
     ReferenceEntry *find(std::string_view type) noexcept;
-    // Makes room for one more entry. Throws std::bad_alloc with the index
-    // unchanged.
-    void reserveOne();
+    // Makes room for one more entry; false, with the index unchanged, when
+    // out of memory.
+    bool reserveOne(Room &room) noexcept;
     // Indexes a new entry, of a type not indexed yet, in the room that
     // reserveOne made; cannot fail.
-    void add(ReferenceEntry entry) noexcept;
+    void add(ReferenceEntry const &entry) noexcept;
 
 private:
     static constexpr std::size_t searchedInTurn = 8;
 
-    // The entries after the first, made with the second.
-    struct More {
-        std::vector<ReferenceEntry> entries;
-        // Once there are more entries than are searched in turn: 2^bits
-        // slots, each an entry's index plus one, or 0 when free; at most
-        // half of them used.
-        std::unique_ptr<std::uint32_t[]> byType;
-        unsigned bits = 0;
-    };
-
-    ReferenceEntry &at(std::size_t index) noexcept { return index == 0 ? m_first : m_more->entries[index - 1]; }
+    ReferenceEntry &at(std::size_t index) noexcept { return index == 0 ? m_first : m_more[index - 1]; }
     // The slot of `type` in a table of 2^bits slots: the one holding it, or
     // the free one where it belongs.
     std::uint32_t &slotOf(std::uint32_t *slots, unsigned bits, std::string_view type) noexcept;
 
     std::size_t m_count = 0;
     ReferenceEntry m_first;
-    std::unique_ptr<More> m_more;
+    // The entries after the first: m_count - 1 of m_moreCapacity.
+    ReferenceEntry *m_more = nullptr;
+    std::size_t m_moreCapacity = 0;
+    // Once there are more entries than are searched in turn: 2^m_bits
+    // slots, each an entry's index plus one, or 0 when free; at most half
+    // of them used.
+    std::uint32_t *m_byType = nullptr;
+    unsigned m_bits = 0;
 };
+
+// Freed with the room, without a destructor run.
+static_assert(std::is_trivially_destructible_v<ReferenceIndex>);
+static_assert(std::is_trivially_copyable_v<ReferenceEntry>);
 
 } // namespace velmarin::quillmesh::designdescription::document
 

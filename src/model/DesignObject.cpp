@@ -59,7 +59,7 @@ void DesignObject::Impl::version(unsigned int value) noexcept
     node.setVersion(value);
 }
 
-Outcome DesignObject::Impl::reference(std::string_view type, Impl const &target)
+Outcome DesignObject::Impl::reference(std::string_view type, Impl const &target) noexcept
 {
     return doneUnless(node.addReference(type, target.id()));
 }

@@ -35,10 +35,8 @@ struct DESIGNDESCRIPTION_HIDDEN DesignObject::Impl : document::arena::Record {
     Outcome contentType(std::string_view text) noexcept;
     Outcome metadata(std::string_view key, std::string_view value) noexcept;
     void version(unsigned int version) noexcept;
-    // Types are the caller's text, or the default type's literal. Throws
-    // std::bad_alloc, with the object unchanged, when the index cannot
-    // grow.
-    Outcome reference(std::string_view type, Impl const &target);
+    // Types are the caller's text, or the default type's literal.
+    Outcome reference(std::string_view type, Impl const &target) noexcept;
     Outcome addReferenceMetadata(std::string_view type, Impl const &target, std::string_view key,
                                  std::string_view value) noexcept;
 
