@@ -69,10 +69,11 @@ struct Record {
 };
 
 // The largest block handed out to many rooms; pieces over a quarter of it
-// get a block of their own. Kept below the size from which glibc maps each
-// allocation from the system by itself and unmaps it when freed: with
-// blocks of 1 MiB every document faulted all its pages in anew.
-inline constexpr std::size_t largestBlock = std::size_t{63} * 1024;
+// get a block of their own. Kept below the size (128 KiB) from which glibc
+// maps each allocation from the system by itself and unmaps it when freed:
+// with blocks of 1 MiB every document faulted all its pages in anew. As
+// large as that allows, since releasing a tree costs a step per block.
+inline constexpr std::size_t largestBlock = std::size_t{127} * 1024;
 // A thread's first block; each new one doubles, to largestBlock, and the
 // size starts again once the thread's memory is all given back.
 inline constexpr std::size_t firstBlock = std::size_t{4} * 1024;
