@@ -790,6 +790,65 @@ std::string printedReferences(doc::ObjectFragment const &object)
     return printed(cJSON_GetObjectItemCaseSensitive(object.node(), "references"));
 }
 
+TEST(ObjectReferences, IdsAtTheirLongestPrintInIdsAndRelationships)
+{
+    // The longest ids fill the room that an array's first id and a
+    // relationship are made with, each relationship made right after the
+    // one before, so that one running past its room spoils the next. Then
+    // each takes a pair with escapes, and cJSON's own printer sees the same
+    // bytes.
+    std::int32_t const ids[] = {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+                                std::int32_t{-1}, std::int32_t{0}};
+    for (char const *type : {"t", "x-ref"}) {
+        doc::ObjectFragment object(1);
+        std::string idsText;
+        std::string relationships;
+        for (std::int32_t const id : ids) {
+            ASSERT_TRUE(object.addReference(type, id));
+            ASSERT_EQ(object.addReferenceMetadata(type, id, "key", "value"), doc::ReferenceChange::done);
+            std::string const n = std::to_string(id);
+            idsText += (idsText.empty() ? "" : ",") + n;
+            relationships += std::string(relationships.empty() ? "" : ",") + R"({"id":)" + n
+                + R"(,"metadata":{"key":"value","q\"k":"v\n"}})";
+        }
+        for (std::int32_t const id : ids)
+            ASSERT_EQ(object.addReferenceMetadata(type, id, "q\"k", "v\n"), doc::ReferenceChange::done);
+        std::string const expected = std::string(R"("references":[{"type":")") + type + R"(","ids":[)" + idsText
+            + R"(],"relationships":[)" + relationships + "]}]";
+        std::string const bytes = printed(object.node());
+        EXPECT_NE(bytes.find(expected), std::string::npos) << bytes;
+        EXPECT_EQ(printedByCJson(object.node()), bytes);
+        object.release();
+    }
+}
+
+TEST(ObjectReferences, AFewTargetsOrTypesTakeRoomLikeTheirNodes)
+{
+    // The index's small tables are taken like nodes: a few targets or types
+    // cost a few slots each, not a block of the room's own per table.
+    struct Case {
+        int targets;
+        int types;
+        std::size_t most;
+    };
+    Case const cases[] = {{3, 1, 512 + 3 * 64}, {5, 1, 512 + 5 * 64}, {8, 1, 512 + 8 * 64},
+                          {1, 3, 3 * 768},      {1, 5, 5 * 768},      {1, 17, 17 * 768}};
+    for (Case const &c : cases) {
+        doc::ObjectFragment object(1);
+        ASSERT_TRUE(object.addReference("0", 0));
+        std::size_t const first = object.room().used();
+        for (int type = 0; type < c.types; ++type) {
+            for (int target = 0; target < c.targets; ++target) {
+                if (type != 0 || target != 0) {
+                    ASSERT_TRUE(object.addReference(std::to_string(type), target));
+                }
+            }
+        }
+        EXPECT_LE(object.room().used() - first, c.most) << c.targets << " targets, " << c.types << " types";
+        object.release();
+    }
+}
+
 TEST(ObjectReferences, FindEachTargetUnderItsOwnTypeOnly)
 {
     // Past what the index keeps inline, searches in turn and first hashes,

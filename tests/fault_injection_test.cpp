@@ -535,6 +535,11 @@ TEST(FaultInjection, ReferencesWithRelationships)
               {"typed metadata", [](Context &c) { c.o(0).addReferenceMetadata("part-of", c.o(1), "k", "v"); }},
               {"metadata dropped", [](Context &c) { c.o(0).addReferenceMetadata("none", c.o(1), "k", "v"); }},
               {"reference after relationships", [](Context &c) { c.o(0).reference(c.o(0)); }},
+              // A first pair that needs an escape and more than a chunk
+              // holds, then one more: both grow the relationship's text.
+              {"escaped large first pair",
+               [](Context &c) { c.o(0).addReferenceMetadata(c.o(0), "k", std::string(9000, '"')); }},
+              {"pair after an escaped one", [](Context &c) { c.o(0).addReferenceMetadata(c.o(0), "n", "\n"); }},
               writeOver(),
           });
 }

@@ -128,6 +128,26 @@ TEST(References, BuildOneEntryPerTypeAndOneRelationshipPerTarget)
          R"([{"type":"A","ids":[$1]},{"type":"B","ids":[$1,$3],"relationships":[{"id":$1,"metadata":{"k":"v"}}]}])"},
         {"a self reference takes metadata", [](O &a, O &, O &, O &) { a.reference(a).addReferenceMetadata(a, "", ""); },
          R"([{"type":"x-ref","ids":[$a],"relationships":[{"id":$a,"metadata":{"":""}}]}])"},
+        {"the default type given as text joins the default's entry",
+         [](O &a, O &t1, O &t2, O &) {
+             a.reference(std::string("x-ref"), t1)
+                 .reference(t2)
+                 .addReferenceMetadata(std::string("x-ref"), t2, "k", "v");
+         },
+         R"([{"type":"x-ref","ids":[$1,$2],"relationships":[{"id":$2,"metadata":{"k":"v"}}]}])"},
+        {"the default's entry takes the default type given as text",
+         [](O &a, O &t1, O &t2, O &) {
+             a.reference(t1).reference(std::string("x-ref"), t2).addReferenceMetadata(t1, "k", "v");
+         },
+         R"([{"type":"x-ref","ids":[$1,$2],"relationships":[{"id":$1,"metadata":{"k":"v"}}]}])"},
+        {"a relationship whose first pair is escaped takes more pairs",
+         [](O &a, O &t1, O &, O &) {
+             a.reference(t1)
+                 .addReferenceMetadata(t1, "q\"k", "line\n")
+                 .addReferenceMetadata(t1, "k", "v")
+                 .addReferenceMetadata(t1, "t\tb", "");
+         },
+         R"([{"type":"x-ref","ids":[$1],"relationships":[{"id":$1,"metadata":{"q\"k":"line\n","k":"v","t\tb":""}}]}])"},
     };
     for (Case const &c : cases)
         EXPECT_EQ(referencesAfter(c.operations), c.references) << c.what;

@@ -192,19 +192,19 @@ public:
     ///
     /// Same as reference(UTF8String const &, DesignObject const &) with the
     /// type "x-ref".
+    /// When memory runs out the object stays as it was.
     /// @param target The referenced object; only its id is read.
     /// @return This object, for chained calls.
-    /// When memory runs out the object stays as it was.
     DesignObject &reference(DesignObject const &target);
     /// @brief Records a reference of @p type to @p target, by its id.
     ///
     /// Types are compared byte for byte; each type has one entry, made by
     /// the first reference of that type, whose ids keep call order, repeats
     /// included. The target need not be in any graph.
+    /// When memory runs out the object stays as it was.
     /// @param type The reference type, UTF-8, copied up to its first NUL.
     /// @param target The referenced object; only its id is read.
     /// @return This object, for chained calls.
-    /// When memory runs out the object stays as it was.
     DesignObject &reference(UTF8String const &type, DesignObject const &target);
     /// @brief Same as reference(UTF8String const &, DesignObject const &),
     /// the type read once.
@@ -212,7 +212,6 @@ public:
     ///        empty type.
     /// @param target The referenced object; only its id is read.
     /// @return This object, for chained calls.
-    /// When memory runs out the object stays as it was.
     DesignObject &reference(char const *type, DesignObject const &target);
     /// @brief Same as reference(UTF8String const &, DesignObject const &),
     /// the type's length known.
@@ -220,7 +219,6 @@ public:
     ///        it holds one.
     /// @param target The referenced object; only its id is read.
     /// @return This object, for chained calls.
-    /// When memory runs out the object stays as it was.
     DesignObject &reference(std::string_view type, DesignObject const &target);
     /// @brief Adds `key: value` to the relationship of @p target in the
     /// "x-ref" entry.

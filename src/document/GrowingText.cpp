@@ -19,9 +19,6 @@ char const emptyArrayText[] = "[]";
 constexpr std::size_t listClosing = 1;
 constexpr std::size_t relationshipClosing = 2;
 
-// Makes room for `added` bytes before the `closing` bytes that end the text
-// and returns where they go; the closing bytes and the NUL already stand
-// after them.
 // The node's text with room for `grown` bytes and a NUL; null when out of
 // memory.
 char *roomFor(Room &room, Node *node, std::size_t grown) noexcept
@@ -32,6 +29,9 @@ char *roomFor(Room &room, Node *node, std::size_t grown) noexcept
     return layout::text(node);
 }
 
+// Makes room for `added` bytes before the `closing` bytes that end the text
+// and returns where they go; the closing bytes and the NUL already stand
+// after them.
 template <std::size_t closing = listClosing>
 char *insertAtEnd(Room &room, Node *node, std::size_t added) noexcept
 {
@@ -134,24 +134,6 @@ Node *emptyObject(nodes::Block &block, std::size_t room) noexcept
 Node *emptyArray(nodes::Block &block) noexcept
 {
     return block.staticRaw(emptyArrayText, sizeof emptyArrayText - 1);
-}
-
-Node *objectWith(nodes::Block &block, Room &room, std::string_view key, std::string_view value) noexcept
-{
-    std::size_t const size = objectRoom(key, value);
-    char *text = nullptr;
-    Node *const node = block.raw(size, size - 1, text);
-    if (node == nullptr)
-        return nullptr;
-    text[0] = '{';
-    text[size - 2] = '}';
-    if (writePlainPair(text + 1, key, value))
-        return node;
-    // Empty again, and the pair appended with its escapes.
-    text[1] = '}';
-    text[2] = '\0';
-    layout::setLength(node, 2);
-    return addPair(room, node, key, value) ? node : nullptr;
 }
 
 Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept

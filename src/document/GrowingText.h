@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
-// Metadata objects and arrays of ids are raw nodes holding their printed
-// JSON text, `{}` or `{"key":"value",...}`, `[]` or `[1,2,...]`. The library
+// Metadata objects, relationships and arrays of ids are raw nodes holding
+// their printed JSON text, `{}` or `{"key":"value",...}`,
+// `{"id":N,"metadata":{...}}`, `[]` or `[1,2,...]`. The library
 // only ever appends to them and never reads them back, and a text that
 // grows at its end is far cheaper to build, print and free than a node per
 // pair or per id. Appending costs amortised constant time; the text's
@@ -47,32 +48,24 @@ inline constexpr std::size_t arrayRoom = 24;
 // need no allocation.
 Node *emptyObject(nodes::Block &block, std::size_t room = 0) noexcept;
 Node *emptyArray(nodes::Block &block) noexcept;
-// The text room that objectWith takes of its block for `key: value`.
-inline std::size_t objectRoom(std::string_view key, std::string_view value) noexcept
-{
-    return key.size() + value.size() + 8;
-}
-
 // A relationship's text around its pair, `{"id":N,"metadata":{` and `}}`,
-// the id at its longest, and the NUL.
+// the id at its longest (11 bytes), and the NUL: the names and 23 bytes.
 inline constexpr std::size_t relationshipFrame =
-    designdescription::layout::relationship::id.size() + designdescription::layout::relationship::metadata.size() + 27;
+    designdescription::layout::relationship::id.size() + designdescription::layout::relationship::metadata.size() + 23;
 // The text room that relationshipWith takes of its block.
 inline std::size_t relationshipRoom(std::string_view key, std::string_view value) noexcept
 {
     return key.size() + value.size() + 5 + relationshipFrame;
 }
 
-// A metadata object holding one pair, and an array holding one id. The
-// pair is copied as it stands into the block's room; one that needs an
-// escape is then appended as by addPair, and null when that runs out of
-// memory.
-Node *objectWith(nodes::Block &block, Room &room, std::string_view key, std::string_view value) noexcept;
+// An array holding one id.
 Node *arrayWith(nodes::Block &block, std::int32_t id) noexcept;
 
 // A relationship of the target `id` holding one pair, all of it one raw
 // node, `{"id":N,"metadata":{"key":"value"}}`: a relationship is only ever
-// appended to, at the end of its metadata. Made and escaped as objectWith.
+// appended to, at the end of its metadata. The pair is copied as it stands
+// into the block's room; one that needs an escape is then written with its
+// escapes, and null when that runs out of memory.
 Node *relationshipWith(nodes::Block &block, Room &room, std::int32_t id, std::string_view key,
                        std::string_view value) noexcept;
 

@@ -70,6 +70,15 @@ void Ledger::merge(Ledger &child) noexcept
         first->prev = &m_own;
         child.m_own.next = child.m_own.prev = &child.m_own;
     }
+    if (child.m_spare != nullptr) {
+        // Cut blocks the child gave back are this tree's to reuse now.
+        OwnLinks *last = child.m_spare;
+        while (last->next != nullptr)
+            last = last->next;
+        last->next = m_spare;
+        m_spare = child.m_spare;
+        child.m_spare = nullptr;
+    }
     child.m_into = this;
     Page &page = *m_pages;
     Page &from = *child.m_pages;

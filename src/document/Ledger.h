@@ -55,11 +55,12 @@ public:
 
     // Makes room for one more share; false when out of memory.
     bool reserveOne() noexcept;
-    // Adds a share of `block`, in the room the first share, or reserveOne,
-    // made.
+    // Adds a share of `block`, in the room that reserveOne made unless the
+    // block has a share in the newest page already.
     void add(arena::Block *block) noexcept;
 
-    // Takes the child's shares and own blocks; the child's rooms go on
+    // Takes the child's shares and own blocks, those given back included;
+    // the child's rooms go on
     // adding to this ledger. Allocates nothing.
     void merge(Ledger &child) noexcept;
 

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <utility>
 
 namespace velmarin::quillmesh::designdescription::document {
 
@@ -26,10 +25,11 @@ constexpr std::size_t spareText = 192;
 constexpr std::size_t firstChunk = nodes::roomFor(nodeCount, blockText + spareText);
 
 constexpr std::size_t largestLearned = std::size_t{4} * 1024;
+static_assert(blockSize <= largestLearned);
 
 } // namespace
 
-std::atomic<std::size_t> ObjectFragment::s_firstChunk{firstChunk};
+thread_local std::size_t ObjectFragment::s_firstChunk = firstChunk;
 
 void ObjectFragment::makeNodes(nodes::Block &block) noexcept
 {
@@ -65,7 +65,7 @@ unsigned char const *ObjectFragment::pattern() noexcept
 
 ObjectFragment::ObjectFragment(std::int32_t id)
 {
-    if (!m_room.open(s_firstChunk.load(std::memory_order_relaxed)))
+    if (!m_room.open(s_firstChunk))
         throw std::bad_alloc();
     void *const memory = m_room.take(blockSize);
     if (memory == nullptr) {
@@ -89,7 +89,7 @@ Node *ObjectFragment::at(Position position, int offset) const noexcept
 
 void ObjectFragment::learnFirstChunk(std::size_t used) noexcept
 {
-    s_firstChunk.store(std::clamp(used + 3 * learnedSpare / 2, blockSize, largestLearned), std::memory_order_relaxed);
+    s_firstChunk = std::clamp(used + 3 * learnedSpare / 2, blockSize, largestLearned);
 }
 
 void ObjectFragment::release() noexcept

@@ -5,7 +5,6 @@
 #include "ReferenceIndex.h"
 #include "Room.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -42,7 +41,7 @@ public:
     void noteAdopted() const noexcept
     {
         std::size_t const used = m_room.used();
-        std::size_t const chunk = s_firstChunk.load(std::memory_order_relaxed);
+        std::size_t const chunk = s_firstChunk;
         if (used > chunk || used + 2 * learnedSpare < chunk)
             learnFirstChunk(used);
     }
@@ -85,15 +84,14 @@ private:
     // returns the relationship, or null when out of memory.
     Node *addRelationship(EntryNodes &entry, std::int32_t id, std::string_view key, std::string_view value) noexcept;
 
-    // A new object's first chunk holds what an object adopted lately took,
-    // with some to spare, so that a document of objects alike (most hosts
-    // fill an object before they add it to its graph) grows no room at
-    // all. It changes only when an object leaves the band of
-    // learnedSpare, so that threads adopting alike objects rarely write
-    // it. Shared by every thread: only a guess, read and written without
-    // ordering.
+    // A new object's first chunk holds what an object adopted lately on
+    // the thread took, with some to spare, so that a document of objects
+    // alike (most hosts fill an object before they add it to its graph)
+    // grows no room at all. It changes only when an object leaves the band
+    // of learnedSpare. Each thread's own, so that threads building unlike
+    // documents do not size each other's objects.
     static constexpr std::size_t learnedSpare = 64;
-    static std::atomic<std::size_t> s_firstChunk;
+    static thread_local std::size_t s_firstChunk;
     static void learnFirstChunk(std::size_t used) noexcept;
 
     Room m_room;

@@ -18,21 +18,32 @@ std::size_t spread(std::uint64_t value, unsigned bits) noexcept
     return static_cast<std::size_t>((value * 0x9E3779B97F4A7C15ull) >> (64 - bits));
 }
 
-// `count` values of T made in a block of the room's own; null when out of
-// memory.
+// A table of `count` values of T in the room; null when out of memory.
+// Small ones are taken like nodes and stay until the room goes, so that a
+// table of a few slots does not take a block of the room's own; only larger
+// ones have such a block, given back by unmade when a larger table takes
+// their place.
 template <typename T>
 T *made(Room &room, std::size_t count) noexcept
 {
     static_assert(std::is_trivially_destructible_v<T> && alignof(T) <= arena::alignment);
     if (count > SIZE_MAX / sizeof(T))
         return nullptr;
-    void *const memory = room.takeOwn(count * sizeof(T));
+    std::size_t const size = count * sizeof(T);
+    void *const memory = size <= Room::largestShared ? room.take(size) : room.takeOwn(size);
     if (memory == nullptr)
         return nullptr;
     T *const values = static_cast<T *>(memory);
     for (std::size_t i = 0; i < count; ++i)
         new (values + i) T();
     return values;
+}
+
+template <typename T>
+void unmade(T *values, std::size_t count) noexcept
+{
+    if (values != nullptr && count * sizeof(T) > Room::largestShared)
+        Room::giveBack(values);
 }
 
 // Types are equal when their bytes are; the same view, as the default type
@@ -94,8 +105,7 @@ TargetTable::Slot *TargetTable::place(Room &room, std::int32_t id) noexcept
         if (m_slots[i].used)
             grown[position(grown, bits, m_slots[i].id)] = m_slots[i];
     }
-    if (m_slots != nullptr)
-        Room::giveBack(m_slots);
+    unmade(m_slots, slots);
     m_slots = grown;
     m_bits = bits;
     return &m_slots[position(m_slots, m_bits, id)];
@@ -144,22 +154,20 @@ bool ReferenceIndex::reserveOne(Room &room) noexcept
     std::uint32_t *const byType = hashFull ? made<std::uint32_t>(room, std::size_t{1} << bits) : m_byType;
     if (hashFull && byType == nullptr) {
         if (moreFull)
-            Room::giveBack(more);
+            unmade(more, capacity);
         return false;
     }
     if (moreFull) {
         for (std::size_t i = 0; i + 1 < m_count; ++i)
             more[i] = m_more[i];
-        if (m_more != nullptr)
-            Room::giveBack(m_more);
+        unmade(m_more, m_moreCapacity);
         m_more = more;
         m_moreCapacity = capacity;
     }
     if (hashFull) {
         for (std::size_t i = 0; i < m_count; ++i)
             slotOf(byType, bits, at(i).nodes.type) = static_cast<std::uint32_t>(i + 1);
-        if (m_byType != nullptr)
-            Room::giveBack(m_byType);
+        unmade(m_byType, slots);
         m_byType = byType;
         m_bits = bits;
     }

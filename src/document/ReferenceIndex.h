@@ -27,7 +27,8 @@ struct EntryNodes {
     Node *ids = nullptr;
     // Null until the entry's first relationship.
     Node *relationships = nullptr;
-    // The entry's own copy of its type, as long-lived as the entry.
+    // The entry's type: its own copy, or the library's default text; as
+    // long-lived as the entry.
     std::string_view type;
 };
 
@@ -81,7 +82,7 @@ struct ReferenceEntry {
 // The reference entries of one design object by type: one entry per type.
 // The first is held inline, since most objects use one type; a few are
 // searched in turn, more are hashed. Pointers to entries last until the
-// next add.
+// next reserveOne.
 class ReferenceIndex {
 public:
     // Types are equal when their bytes are.

@@ -22,8 +22,9 @@ namespace velmarin::quillmesh::designdescription::document {
 // fragment after attaching.
 //
 // Memory handed out stays until the tree is released, except blocks taken
-// with takeOwn, which can be given back one by one: large texts, and texts
-// that grow without bound. The largest have an allocation of their own; the
+// with takeOwn, which can be given back one by one: large texts, texts
+// that grow without bound, and the large tables of an object's reference
+// index. The largest have an allocation of their own; the
 // others are cut from the chunks, and one given back is taken again by the
 // next of its size.
 //
