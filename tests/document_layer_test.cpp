@@ -829,10 +829,13 @@ TEST(ObjectReferences, AFewTargetsOrTypesTakeRoomLikeTheirNodes)
     struct Case {
         int targets;
         int types;
-        std::size_t most;
     };
-    Case const cases[] = {{3, 1, 512 + 3 * 64}, {5, 1, 512 + 5 * 64}, {8, 1, 512 + 8 * 64},
-                          {1, 3, 3 * 768},      {1, 5, 5 * 768},      {1, 17, 17 * 768}};
+    Case const cases[] = {{3, 1}, {5, 1}, {8, 1}, {1, 3}, {1, 5}, {1, 17}};
+    // A target's slot and id, a type's entry nodes and index entry, each
+    // with room to spare; and the first tables.
+    constexpr std::size_t perTarget = 64;
+    constexpr std::size_t perType = 768;
+    constexpr std::size_t tables = 512;
     for (Case const &c : cases) {
         doc::ObjectFragment object(1);
         ASSERT_TRUE(object.addReference("0", 0));
@@ -844,7 +847,9 @@ TEST(ObjectReferences, AFewTargetsOrTypesTakeRoomLikeTheirNodes)
                 }
             }
         }
-        EXPECT_LE(object.room().used() - first, c.most) << c.targets << " targets, " << c.types << " types";
+        std::size_t const most =
+            tables + perTarget * static_cast<std::size_t>(c.targets) + perType * static_cast<std::size_t>(c.types - 1);
+        EXPECT_LE(object.room().used() - first, most) << c.targets << " targets, " << c.types << " types";
         object.release();
     }
 }
