@@ -5,8 +5,10 @@
 
 #include <ByteCounts.h>
 #include <Check.h>
+#include <DocumentReader.h>
 #include <InputFile.h>
 #include <Needles.h>
+#include <NothrowNew.h>
 #include <PieceCheck.h>
 
 #include <designdescription/DesignDescription.h>
@@ -535,4 +537,22 @@ TEST(ReaderCheck, FindingsPastTheLimitOfAKindAreCountedAndTheFirstListed)
                 << missing.back().reason;
         }
     }
+}
+
+TEST(ReaderCheck, AParserThatCouldNotHaveItsMemoryIsOutOfMemoryNotARead)
+{
+    // simdjson's parser takes its buffers without a throw and keeps one it
+    // could not have as a null pointer: the read must stop there as out of
+    // memory, and a parser of its own then reads the same bytes.
+    simdjson::padded_string const bytes(std::string(R"([{"id":1,"about":"a\"b","metadata":{"k":"v"}}])"));
+    ddtool::Findings findings;
+    ddtool::Facts facts;
+    {
+        simdjson::ondemand::parser parser;
+        ddtool::nothrowNew::failNext();
+        EXPECT_THROW(ddtool::readObjects(parser, bytes, 0, 0, findings, facts), std::bad_alloc);
+    }
+    simdjson::ondemand::parser parser;
+    ddtool::ReadResult const read = ddtool::readObjects(parser, bytes, 0, 0, findings, facts);
+    EXPECT_EQ(read.objects, 1u);
 }

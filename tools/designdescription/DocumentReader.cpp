@@ -2,6 +2,7 @@
 
 #include "ByteCounts.h"
 #include "JsonPointer.h"
+#include "NothrowNew.h"
 
 #include "document/DocumentLayout.h"
 
@@ -219,7 +220,13 @@ private:
         // each gap.
         std::uint64_t const whitespace = countSpaceOrControl(m_bytes.data(), m_bytes.length());
         try {
+            // The parser takes its memory here, when the bytes are more than
+            // it had, and keeps a buffer it could not have as a null pointer;
+            // the caller's retry after the throw takes a parser anew.
+            nothrowNew::clearFailed();
             od::document document = m_parser.iterate(m_bytes);
+            if (nothrowNew::failed())
+                throw std::bad_alloc();
             if (!read(document, result)) {
                 result.needsScan = true;
                 return result;
