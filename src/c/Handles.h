@@ -33,11 +33,19 @@ struct Home {
     static void release(Home *home) noexcept;
 };
 
+// A C handle from the arena, like the record it holds (Arena.h). Not a
+// Record itself: the record's own Record base, at the handle's first byte,
+// would have to stand apart from a base of the same type and make the
+// handle larger.
+struct FromArena {
+    static void *operator new(std::size_t size) { return document::arena::Record::operator new(size); }
+    static void operator delete(void *handle) noexcept { document::arena::Record::operator delete(handle); }
+};
+
 } // namespace velmarin::quillmesh::designdescription::detail
 
 // The C handles: each the record its class's handle points to, and where
-// its node lives. A handle holding a record is not a Record itself: the two
-// empty bases would stand apart and make the handle larger.
+// its node lives.
 struct DESIGNDESCRIPTION_HIDDEN dd_description {
     velmarin::quillmesh::designdescription::detail::HandleAccess::Description impl;
     velmarin::quillmesh::designdescription::detail::Home *home = nullptr;
@@ -45,37 +53,17 @@ struct DESIGNDESCRIPTION_HIDDEN dd_description {
     bool live() const noexcept { return home->live(); }
 };
 
-struct DESIGNDESCRIPTION_HIDDEN dd_graph {
+struct DESIGNDESCRIPTION_HIDDEN dd_graph : velmarin::quillmesh::designdescription::detail::FromArena {
     velmarin::quillmesh::designdescription::detail::HandleAccess::Graph impl;
     velmarin::quillmesh::designdescription::detail::Home *home = nullptr;
-
-    // From the arena, like the record it holds (Arena.h).
-    static void *operator new(std::size_t size)
-    {
-        return velmarin::quillmesh::designdescription::document::arena::Record::operator new(size);
-    }
-    static void operator delete(void *handle) noexcept
-    {
-        velmarin::quillmesh::designdescription::document::arena::Record::operator delete(handle);
-    }
 
     bool live() const noexcept { return home->live(); }
 };
 
-struct DESIGNDESCRIPTION_HIDDEN dd_object {
+struct DESIGNDESCRIPTION_HIDDEN dd_object : velmarin::quillmesh::designdescription::detail::FromArena {
     velmarin::quillmesh::designdescription::detail::HandleAccess::Object impl;
     // Null while the object is in no graph: then the handle owns its node.
     velmarin::quillmesh::designdescription::detail::Home *home = nullptr;
-
-    // From the arena, like the record it holds (Arena.h).
-    static void *operator new(std::size_t size)
-    {
-        return velmarin::quillmesh::designdescription::document::arena::Record::operator new(size);
-    }
-    static void operator delete(void *handle) noexcept
-    {
-        velmarin::quillmesh::designdescription::document::arena::Record::operator delete(handle);
-    }
 
     bool live() const noexcept { return home == nullptr || home->live(); }
 };

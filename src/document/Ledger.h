@@ -60,8 +60,7 @@ public:
     void add(arena::Block *block) noexcept;
 
     // Takes the child's shares and own blocks, those given back included;
-    // the child's rooms go on
-    // adding to this ledger. Allocates nothing.
+    // the child's rooms go on adding to this ledger. Allocates nothing.
     void merge(Ledger &child) noexcept;
 
     // Puts a large own block in the ring.

@@ -22,11 +22,10 @@ namespace velmarin::quillmesh::designdescription::document {
 // fragment after attaching.
 //
 // Memory handed out stays until the tree is released, except blocks taken
-// with takeOwn, which can be given back one by one: large texts, texts
-// that grow without bound, and the large tables of an object's reference
-// index. The largest have an allocation of their own; the
-// others are cut from the chunks, and one given back is taken again by the
-// next of its size.
+// with takeOwn, which can be given back one by one: large texts, texts that
+// grow without bound, and the large tables of an object's reference index.
+// The largest have an allocation of their own; the others are cut from the
+// chunks, and one given back is taken again by the next of its size.
 //
 // A room is used by one thread at a time: the one that uses the fragment. A
 // tree may be released on another thread than the one that built it.
