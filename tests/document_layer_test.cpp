@@ -477,6 +477,65 @@ TEST(Room, FreesEveryChunkOfAdoptedRingsOnce)
     EXPECT_EQ(CountingHooks::live, 0);
 }
 
+// Leaves that the parent takes one share of each, in blocks of their own
+// (large first chunks) or shared ones, so that the parent's newest page
+// fills and the leaves' reserves become pages; some leaves grow or take own
+// blocks before they are adopted, and so have ledgers by then, some after.
+TEST(Room, AdoptsLeavesOfManyBlocksAndFreesEachOnce)
+{
+    enum class Change { none, grows, takesOwn };
+    // Larger than a quarter of the arena's largest block: a block of its own.
+    constexpr std::size_t large = std::size_t{40} * 1024;
+    struct Leaf {
+        std::size_t firstChunk;
+        Change before;
+        Change after;
+    };
+    Leaf const leaves[] = {
+        {large, Change::none, Change::none},      {64, Change::none, Change::none},
+        {large, Change::none, Change::grows},     {large, Change::none, Change::none},
+        {64, Change::grows, Change::none},        {large, Change::takesOwn, Change::none},
+        {large, Change::none, Change::takesOwn},  {64, Change::none, Change::grows},
+        {large, Change::grows, Change::grows},    {large, Change::none, Change::none},
+        {64, Change::takesOwn, Change::takesOwn}, {large, Change::none, Change::none},
+    };
+    auto change = [](doc::Room &room, Change how, std::size_t firstChunk) {
+        if (how == Change::grows) {
+            for (std::size_t taken = 0; taken < firstChunk + 4096; taken += 256)
+                ASSERT_NE(room.take(256), nullptr);
+        } else if (how == Change::takesOwn) {
+            ASSERT_NE(room.takeOwn(3000), nullptr);
+            doc::Room::giveBack(room.takeOwn(20000));
+        }
+    };
+    CountingHooks hooks;
+    {
+        doc::Room parent;
+        ASSERT_TRUE(parent.open(64));
+        std::vector<std::unique_ptr<doc::Room>> rooms;
+        for (Leaf const &leaf : leaves) {
+            rooms.push_back(std::make_unique<doc::Room>());
+            doc::Room &room = *rooms.back();
+            ASSERT_TRUE(room.openLeaf(leaf.firstChunk));
+            ASSERT_NE(room.take(leaf.firstChunk), nullptr);
+            change(room, leaf.before, leaf.firstChunk);
+            parent.adopt(room);
+            change(room, leaf.after, leaf.firstChunk);
+        }
+        EXPECT_GT(CountingHooks::live, static_cast<long long>(std::size(leaves)));
+        parent.release();
+        EXPECT_EQ(CountingHooks::live, 0);
+    }
+    // A leaf released by itself, before and after it needed a ledger.
+    for (Change const how : {Change::none, Change::grows, Change::takesOwn}) {
+        doc::Room leaf;
+        ASSERT_TRUE(leaf.openLeaf(large));
+        change(leaf, how, large);
+        leaf.release();
+        EXPECT_EQ(CountingHooks::live, 0);
+    }
+}
+
 // Two trees made at once on one thread, so that their chunks lie in the
 // same blocks: objects made and changed in turn, some adopted before their
 // changes, some after, and the graph adopted into the description midway.

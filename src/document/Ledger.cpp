@@ -3,6 +3,7 @@
 #include <cjson/cJSON.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 
 namespace velmarin::quillmesh::designdescription::document {
@@ -17,30 +18,35 @@ constexpr int spareSearched = 4;
 Ledger::Ledger(arena::Block *block) noexcept
     : m_pages(&m_page)
     , m_lastPage(&m_page)
+    , m_page(ownCapacity)
     , m_own{&m_own, &m_own}
 {
-    m_page.shares[0] = {block, 1};
+    static_assert(offsetof(Ledger, m_pageShares) == offsetof(Ledger, m_page) + sizeof(Page),
+                  "a page's shares follow it");
+    m_page.allocated = 0;
+    m_pageShares[0] = {block, 1};
     m_page.count = 1;
 }
 
 Ledger::Share *Ledger::Page::find(arena::Block const *block) noexcept
 {
+    Share *const all = shares();
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (shares[i].block == block)
-            return &shares[i];
+        if (all[i].block == block)
+            return &all[i];
     }
     return nullptr;
 }
 
 bool Ledger::reserveOne() noexcept
 {
-    if (m_pages->count < Page::capacity)
+    if (!m_pages->full())
         return true;
-    void *const memory = cJSON_malloc(sizeof(Page));
+    void *const memory = cJSON_malloc(sizeof(Page) + allocatedCapacity * sizeof(Share));
     if (memory == nullptr)
         return false;
-    auto *const page = new (memory) Page();
-    page->allocated = true;
+    auto *const page = new (memory) Page(allocatedCapacity);
+    page->allocated = 1;
     page->next = m_pages;
     m_pages = page;
     return true;
@@ -56,7 +62,27 @@ void Ledger::add(arena::Block *block) noexcept
         ++share->count;
         return;
     }
-    page.shares[page.count++] = {block, 1};
+    page.shares()[page.count++] = {block, 1};
+}
+
+void Ledger::adoptShare(arena::Block *block, void *reserve) noexcept
+{
+    Page &page = *m_pages;
+    if (Share *const share = page.find(block)) {
+        ++share->count;
+        return;
+    }
+    if (!page.full()) {
+        page.shares()[page.count++] = {block, 1};
+        return;
+    }
+    // The reserve lies in the block whose share it takes.
+    auto *const added = new (reserve) Page(1);
+    added->allocated = 0;
+    added->shares()[0] = {block, 1};
+    added->count = 1;
+    added->next = m_pages;
+    m_pages = added;
 }
 
 void Ledger::merge(Ledger &child) noexcept
@@ -82,30 +108,32 @@ void Ledger::merge(Ledger &child) noexcept
     child.m_into = this;
     Page &page = *m_pages;
     Page &from = *child.m_pages;
-    // Most children are a fragment in one block: its share joins the
-    // parent's, or the parent's newest page.
+    Share *const fromShares = from.shares();
+    // Most children with a ledger of their own grew within one block.
     if (child.m_pages == &child.m_page && from.count == 1) {
-        if (Share *const share = page.find(from.shares[0].block)) {
-            share->count += from.shares[0].count;
+        if (Share *const share = page.find(fromShares[0].block)) {
+            share->count += fromShares[0].count;
             from.count = 0;
             return;
         }
-        if (page.count < Page::capacity) {
-            page.shares[page.count++] = from.shares[0];
+        if (!page.full()) {
+            page.shares()[page.count++] = fromShares[0];
             from.count = 0;
             return;
         }
     }
+    // A child in one page: its shares join the parent's newest page when
+    // they fit there.
     if (child.m_pages == child.m_lastPage) {
         std::uint32_t added = 0;
         for (std::uint32_t i = 0; i < from.count; ++i)
-            added += page.find(from.shares[i].block) == nullptr ? 1 : 0;
-        if (page.count + added <= Page::capacity) {
+            added += page.find(fromShares[i].block) == nullptr ? 1 : 0;
+        if (page.count + added <= page.capacity) {
             for (std::uint32_t i = 0; i < from.count; ++i) {
-                if (Share *const share = page.find(from.shares[i].block))
-                    share->count += from.shares[i].count;
+                if (Share *const share = page.find(fromShares[i].block))
+                    share->count += fromShares[i].count;
                 else
-                    page.shares[page.count++] = from.shares[i];
+                    page.shares()[page.count++] = fromShares[i];
             }
             from.count = 0;
             return;
@@ -155,12 +183,15 @@ void Ledger::release() noexcept
     // A page may lie in a block that its own shares free: it is read
     // first. A page not read yet holds a share of its block still.
     for (Page *page = m_pages; page != nullptr;) {
-        Page const copied = *page;
-        if (copied.allocated)
+        Page *const next = page->next;
+        std::uint32_t const count = page->count;
+        Share copied[allocatedCapacity > ownCapacity ? allocatedCapacity : ownCapacity];
+        std::copy_n(page->shares(), count, copied);
+        if (page->allocated != 0)
             cJSON_free(page);
-        for (std::uint32_t i = 0; i < copied.count; ++i)
-            arena::drop(copied.shares[i].block, copied.shares[i].count);
-        page = copied.next;
+        for (std::uint32_t i = 0; i < count; ++i)
+            arena::drop(copied[i].block, copied[i].count);
+        page = next;
     }
 }
 

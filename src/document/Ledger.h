@@ -26,18 +26,22 @@ struct OwnBlock : OwnLinks {
 };
 
 // What one tree holds: its shares of blocks, each with the number of its
-// rooms that hold one, and its own blocks. Stands in the first chunk of
-// the fragment it was made for; when that fragment is adopted, its shares
-// move to the parent's ledger, which it then names.
+// rooms that hold one, and its own blocks. Stands in a chunk of the tree;
+// when the fragment it was made for is adopted, its shares move to the
+// parent's ledger, which it then names.
 //
 // Shares stand in pages of a few, linked; each ledger brings one page of
-// its own, so that adopting never allocates: the child's shares go to the
-// parent's newest page when they fit, else the child's pages join the
-// parent's. Each page in use holds a share of the block it lies in, so no
-// page is freed before it is read.
+// its own, and a room without a ledger keeps room for a page of one share
+// (reserveSize), so that adopting never allocates: the child's shares go
+// to the parent's newest page when they fit, else the child's pages join
+// the parent's. Each page in use holds a share of the block it lies in, so
+// no page is freed before it is read.
 class Ledger {
 public:
-    // A ledger holding one share, of the block it stands in.
+    // The memory a room without a ledger keeps for adoptShare.
+    static constexpr std::size_t reserveSize = 32;
+
+    // A ledger holding one share, of `block`.
     explicit Ledger(arena::Block *block) noexcept;
     ~Ledger() = default;
     Ledger(Ledger const &) = delete;
@@ -59,6 +63,10 @@ public:
     // block has a share in the newest page already.
     void add(arena::Block *block) noexcept;
 
+    // Takes the one share of `block` that an adopted room without a ledger
+    // held, in `reserve` (reserveSize bytes that lie in `block`) when the
+    // newest page is full. Allocates nothing.
+    void adoptShare(arena::Block *block, void *reserve) noexcept;
     // Takes the child's shares and own blocks, those given back included;
     // the child's rooms go on adding to this ledger. Allocates nothing.
     void merge(Ledger &child) noexcept;
@@ -79,22 +87,32 @@ private:
         arena::Block *block;
         std::size_t count;
     };
+    // Its shares follow it in memory.
     struct Page {
-        static constexpr std::uint32_t capacity = 3;
+        explicit Page(std::uint32_t room) noexcept
+            : capacity(room)
+        {
+        }
         Page *next = nullptr;
         std::uint32_t count = 0;
-        // Made by reserveOne rather than brought by a ledger.
-        bool allocated = false;
-        Share shares[capacity];
+        std::uint32_t capacity : 31;
+        // Made by reserveOne rather than brought by a ledger or a room.
+        std::uint32_t allocated : 1;
 
+        Share *shares() noexcept { return reinterpret_cast<Share *>(this + 1); }
         Share *find(arena::Block const *block) noexcept;
+        bool full() const noexcept { return count == capacity; }
     };
+    static constexpr std::uint32_t ownCapacity = 3;
+    static constexpr std::uint32_t allocatedCapacity = 7;
+    static_assert(sizeof(Page) + sizeof(Share) == reserveSize);
 
     Ledger *m_into = nullptr;
     // The newest page first; the last, to join pages in constant time.
     Page *m_pages;
     Page *m_lastPage;
     Page m_page;
+    Share m_pageShares[ownCapacity] = {};
     // The ring of large own blocks, with this as its sentinel.
     OwnLinks m_own;
     // Cut blocks given back, linked by next.

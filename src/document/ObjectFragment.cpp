@@ -65,7 +65,7 @@ unsigned char const *ObjectFragment::pattern() noexcept
 
 ObjectFragment::ObjectFragment(std::int32_t id)
 {
-    if (!m_room.open(s_firstChunk))
+    if (!m_room.openLeaf(s_firstChunk))
         throw std::bad_alloc();
     void *const memory = m_room.take(blockSize);
     if (memory == nullptr) {

@@ -17,6 +17,7 @@ using arena::aligned;
 constexpr std::size_t largestChunk = std::size_t{64} * 1024;
 
 constexpr std::size_t ledgerSize = aligned(sizeof(Ledger));
+constexpr std::size_t reserveSize = aligned(Ledger::reserveSize);
 constexpr std::size_t ownHeader = aligned(sizeof(OwnBlock));
 static_assert(Room::largestCut <= largestChunk);
 
@@ -44,42 +45,106 @@ std::size_t cutSize(std::size_t size)
 
 bool Room::open(std::size_t size) noexcept
 {
-    // The first chunk fits the fragment as it is made, with the ledger of
-    // its tree before it; the others double from secondChunk.
-    std::size_t const chunkSize = aligned(size);
-    if (chunkSize < size || chunkSize > SIZE_MAX - ledgerSize)
+    // Room for the ledger before the chunk, which the ledger then takes.
+    if (size > SIZE_MAX - ledgerSize || !openLeaf(ledgerSize + size))
         return false;
-    arena::Piece const piece = arena::take(ledgerSize + chunkSize, nullptr);
+    ledgerInChunk();
+    return true;
+}
+
+bool Room::openLeaf(std::size_t size) noexcept
+{
+    // The first chunk fits the fragment as it is made, with the reserve
+    // for its share after it; the others double from secondChunk.
+    std::size_t const chunkSize = aligned(size);
+    if (chunkSize < size || chunkSize > SIZE_MAX - reserveSize)
+        return false;
+    arena::Piece const piece = arena::take(chunkSize + reserveSize, nullptr);
     if (piece.memory == nullptr)
         return false;
-    m_ledger = new (piece.memory) Ledger(piece.block);
+    m_ledger = nullptr;
     m_block = piece.block;
-    m_next = piece.memory + ledgerSize;
+    m_next = piece.memory;
     m_end = m_next + chunkSize;
     m_nextSize = secondChunk;
     m_used = 0;
     return true;
 }
 
-bool Room::grow(std::size_t size) noexcept
+namespace {
+
+// A ledger made at `memory`, in `block`, for a room that held one share of
+// `held`.
+Ledger *ledgerAt(void *memory, arena::Block *block, arena::Block *held) noexcept
 {
-    std::size_t const chunkSize = std::max(aligned(size), m_nextSize);
-    if (m_ledger == nullptr)
-        return open(chunkSize);
-    Ledger *const ledger = tree();
-    // Counting the share cannot fail once the chunk is had.
-    if (!ledger->reserveOne())
-        return false;
-    arena::Piece const piece = arena::take(chunkSize, m_block);
+    auto *const ledger = new (memory) Ledger(held);
+    if (block != held) {
+        // A new ledger has room for a second share.
+        ledger->reserveOne();
+        ledger->add(block);
+    }
+    return ledger;
+}
+
+} // namespace
+
+void Room::ledgerInChunk() noexcept
+{
+    m_ledger = new (m_next) Ledger(m_block);
+    m_next += ledgerSize;
+    m_end = std::max(m_end, m_next);
+}
+
+bool Room::needLedger() noexcept
+{
+    if (m_ledger != nullptr)
+        return true;
+    // From the chunk when it has room, so that the ledger holds the one
+    // share it had; the reserve after the chunk is no longer needed.
+    if (static_cast<std::size_t>(m_end - m_next) + reserveSize >= ledgerSize) {
+        ledgerInChunk();
+        return true;
+    }
+    arena::Piece const piece = arena::take(ledgerSize, m_block);
     if (piece.memory == nullptr)
         return false;
-    if (piece.block != m_block) {
-        ledger->add(piece.block);
+    m_ledger = ledgerAt(piece.memory, piece.block, m_block);
+    return true;
+}
+
+bool Room::grow(std::size_t size) noexcept
+{
+    std::size_t const chunkSize = std::max(aligned(size), std::size_t{m_nextSize});
+    if (m_block == nullptr)
+        return openLeaf(chunkSize);
+    char *chunk = nullptr;
+    if (m_ledger == nullptr) {
+        // The ledger comes with the second chunk.
+        if (chunkSize > SIZE_MAX - ledgerSize)
+            return false;
+        arena::Piece const piece = arena::take(ledgerSize + chunkSize, m_block);
+        if (piece.memory == nullptr)
+            return false;
+        m_ledger = ledgerAt(piece.memory, piece.block, m_block);
         m_block = piece.block;
+        chunk = piece.memory + ledgerSize;
+    } else {
+        Ledger *const ledger = tree();
+        // Counting the share cannot fail once the chunk is had.
+        if (!ledger->reserveOne())
+            return false;
+        arena::Piece const piece = arena::take(chunkSize, m_block);
+        if (piece.memory == nullptr)
+            return false;
+        if (piece.block != m_block) {
+            ledger->add(piece.block);
+            m_block = piece.block;
+        }
+        chunk = piece.memory;
     }
-    m_next = piece.memory;
+    m_next = chunk;
     m_end = m_next + chunkSize;
-    m_nextSize = std::min(2 * m_nextSize, largestChunk);
+    m_nextSize = static_cast<std::uint32_t>(std::min(std::size_t{2} * m_nextSize, largestChunk));
     return true;
 }
 
@@ -117,7 +182,9 @@ bool Room::extend(void const *block, std::size_t size, std::size_t grown) noexce
 
 void *Room::takeOwn(std::size_t size) noexcept
 {
-    if (m_ledger == nullptr && !open(0))
+    if (m_block == nullptr && !openLeaf(0))
+        return nullptr;
+    if (!needLedger())
         return nullptr;
     if (size <= largestCut) {
         std::size_t const wanted = cutSize(size);
@@ -164,9 +231,14 @@ void Room::giveBack(void *block) noexcept
 
 void Room::adopt(Room &child) noexcept
 {
-    if (m_ledger == nullptr || child.m_ledger == nullptr)
+    if (m_ledger == nullptr || child.m_block == nullptr)
         return;
     Ledger *const parent = tree();
+    if (child.m_ledger == nullptr) {
+        parent->adoptShare(child.m_block, child.m_end);
+        child.m_ledger = parent;
+        return;
+    }
     Ledger *const adopted = child.tree();
     if (parent != adopted)
         parent->merge(*adopted);
@@ -174,9 +246,12 @@ void Room::adopt(Room &child) noexcept
 
 void Room::release() noexcept
 {
-    if (m_ledger == nullptr)
+    if (m_block == nullptr)
         return;
-    tree()->release();
+    if (m_ledger != nullptr)
+        tree()->release();
+    else
+        arena::drop(m_block, 1);
     m_ledger = nullptr;
     m_block = nullptr;
     m_next = m_end = nullptr;

@@ -5,6 +5,7 @@
 #include "Ledger.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace velmarin::quillmesh::designdescription::document {
 
@@ -37,9 +38,13 @@ public:
     Room(Room const &) = delete;
     Room &operator=(Room const &) = delete;
 
-    // Makes the first chunk with room for `size` bytes. False when out of
-    // memory.
+    // Makes the first chunk with room for `size` bytes, for a fragment
+    // that adopts others. False when out of memory.
     bool open(std::size_t size) noexcept;
+    // The same for a fragment that only is adopted: its ledger is made when
+    // it first needs one (a chunk in another block, an own block), so that
+    // a small fragment costs the reserve of one share rather than a ledger.
+    bool openLeaf(std::size_t size) noexcept;
 
     // `size` bytes, aligned for any node; null when out of memory.
     void *take(std::size_t size) noexcept;
@@ -60,6 +65,7 @@ public:
     // Makes the memory of `child` part of this room's tree: from now on
     // release on this room, or on a room that adopts this one, frees the
     // child's memory too, and the child must not be released by itself.
+    // This room was made by open.
     void adopt(Room &child) noexcept;
 
     // Frees the memory of the whole tree.
@@ -79,18 +85,27 @@ public:
 
 private:
     bool grow(std::size_t size) noexcept;
+    // Makes the ledger of a room opened by openLeaf; false when out of
+    // memory.
+    bool needLedger() noexcept;
+    // Makes the ledger at m_next, which has room for it up to the end of
+    // the reserve.
+    void ledgerInChunk() noexcept;
     // Takes from the chunk, or from a new one.
     void *cut(std::size_t size) noexcept;
     // The ledger of the tree, which this room's chunks are counted in.
     Ledger *tree() noexcept { return m_ledger = m_ledger->root(); }
 
-    // Null until the room is opened.
+    // Null until the room needs one. Until then the room is in its first
+    // chunk, holds one share, of m_block, and keeps Ledger::reserveSize
+    // bytes after m_end for adopt.
     Ledger *m_ledger = nullptr;
-    // The block that this room's chunk lies in, of which it holds a share.
+    // The block that this room's chunk lies in, of which it holds a share;
+    // null until the room is opened.
     arena::Block *m_block = nullptr;
     char *m_next = nullptr;
     char *m_end = nullptr;
-    std::size_t m_nextSize = secondChunk;
+    std::uint32_t m_nextSize = secondChunk;
     std::size_t m_used = 0;
 };
 
