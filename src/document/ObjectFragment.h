@@ -90,7 +90,7 @@ private:
     // grows no room at all. It changes only when an object leaves the band
     // of learnedSpare. Each thread's own, so that threads building unlike
     // documents do not size each other's objects.
-    static constexpr std::size_t learnedSpare = 64;
+    static constexpr std::size_t learnedSpare = 32;
     static thread_local std::size_t s_firstChunk;
     static void learnFirstChunk(std::size_t used) noexcept;
 
