@@ -477,13 +477,41 @@ TEST(Room, FreesEveryChunkOfAdoptedRingsOnce)
     EXPECT_EQ(CountingHooks::live, 0);
 }
 
-// Leaves that the parent takes one share of each, in blocks of their own
-// (large first chunks) or shared ones, so that the parent's newest page
-// fills and the leaves' reserves become pages; some leaves grow or take own
-// blocks before they are adopted, and so have ledgers by then, some after.
+// Pieces of a room filled with a byte each, and checked before the room
+// goes: a ledger page or reserve placed where the room hands out memory
+// would show as a changed byte, or in the release.
+struct Marked {
+    std::vector<std::pair<unsigned char *, std::size_t>> pieces;
+
+    bool take(doc::Room &room, std::size_t size)
+    {
+        auto *const piece = static_cast<unsigned char *>(room.take(size));
+        if (piece == nullptr)
+            return false;
+        std::memset(piece, static_cast<int>(pieces.size() % 251), size);
+        pieces.emplace_back(piece, size);
+        return true;
+    }
+    bool intact() const
+    {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            for (std::size_t b = 0; b < pieces[i].second; ++b) {
+                if (pieces[i].first[b] != i % 251)
+                    return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Leaves of which the parent takes one share each, in blocks of their own
+// (large first chunks) or a shared one, so that the parent's newest page
+// fills and the leaves' reserves become pages, some while their chunk has
+// room left that they go on to fill. Some leaves grow or take own blocks
+// before they are adopted, and so have ledgers by then, some after.
 TEST(Room, AdoptsLeavesOfManyBlocksAndFreesEachOnce)
 {
-    enum class Change { none, grows, takesOwn };
+    enum class Change { none, fillsItsChunk, grows, takesOwn };
     // Larger than a quarter of the arena's largest block: a block of its own.
     constexpr std::size_t large = std::size_t{40} * 1024;
     struct Leaf {
@@ -492,21 +520,34 @@ TEST(Room, AdoptsLeavesOfManyBlocksAndFreesEachOnce)
         Change after;
     };
     Leaf const leaves[] = {
-        {large, Change::none, Change::none},      {64, Change::none, Change::none},
-        {large, Change::none, Change::grows},     {large, Change::none, Change::none},
-        {64, Change::grows, Change::none},        {large, Change::takesOwn, Change::none},
-        {large, Change::none, Change::takesOwn},  {64, Change::none, Change::grows},
-        {large, Change::grows, Change::grows},    {large, Change::none, Change::none},
-        {64, Change::takesOwn, Change::takesOwn}, {large, Change::none, Change::none},
+        {large, Change::none, Change::none},      {large, Change::none, Change::fillsItsChunk},
+        {large, Change::none, Change::grows},     {64, Change::none, Change::fillsItsChunk},
+        {large, Change::none, Change::none},      {64, Change::none, Change::grows},
+        {large, Change::grows, Change::none},     {64, Change::grows, Change::takesOwn},
+        {large, Change::takesOwn, Change::none},  {large, Change::none, Change::takesOwn},
+        {64, Change::takesOwn, Change::takesOwn}, {large, Change::none, Change::fillsItsChunk},
     };
-    auto change = [](doc::Room &room, Change how, std::size_t firstChunk) {
-        if (how == Change::grows) {
-            for (std::size_t taken = 0; taken < firstChunk + 4096; taken += 256)
-                ASSERT_NE(room.take(256), nullptr);
+    Marked marked;
+    auto change = [&marked](doc::Room &room, Change how, std::size_t firstChunk) {
+        bool ok = true;
+        if (how == Change::fillsItsChunk) {
+            // The half of the first chunk left, in small pieces, the last
+            // one extended to the chunk's end.
+            std::size_t const rest = firstChunk - firstChunk / 2;
+            for (std::size_t taken = 16; ok && taken < rest; taken += 8)
+                ok = marked.take(room, 8);
+            void *const last = room.take(8);
+            ok = ok && last != nullptr && room.extend(last, 8, 16);
+        } else if (how == Change::grows) {
+            for (std::size_t taken = 0; ok && taken < firstChunk + 4096; taken += 256)
+                ok = marked.take(room, 256);
         } else if (how == Change::takesOwn) {
-            ASSERT_NE(room.takeOwn(3000), nullptr);
-            doc::Room::giveBack(room.takeOwn(20000));
+            ok = room.takeOwn(3000) != nullptr;
+            void *const own = room.takeOwn(20000);
+            ok = ok && own != nullptr;
+            doc::Room::giveBack(own);
         }
+        return ok;
     };
     CountingHooks hooks;
     {
@@ -517,20 +558,46 @@ TEST(Room, AdoptsLeavesOfManyBlocksAndFreesEachOnce)
             rooms.push_back(std::make_unique<doc::Room>());
             doc::Room &room = *rooms.back();
             ASSERT_TRUE(room.openLeaf(leaf.firstChunk));
-            ASSERT_NE(room.take(leaf.firstChunk), nullptr);
-            change(room, leaf.before, leaf.firstChunk);
+            ASSERT_TRUE(marked.take(room, leaf.firstChunk / 2));
+            ASSERT_TRUE(change(room, leaf.before, leaf.firstChunk));
+            long long const allocated = CountingHooks::blocks;
             parent.adopt(room);
-            change(room, leaf.after, leaf.firstChunk);
+            EXPECT_EQ(CountingHooks::blocks, allocated) << "adopting allocates nothing";
+            ASSERT_TRUE(change(room, leaf.after, leaf.firstChunk));
         }
-        EXPECT_GT(CountingHooks::live, static_cast<long long>(std::size(leaves)));
+        EXPECT_TRUE(marked.intact());
         parent.release();
         EXPECT_EQ(CountingHooks::live, 0);
     }
     // A leaf released by itself, before and after it needed a ledger.
-    for (Change const how : {Change::none, Change::grows, Change::takesOwn}) {
+    for (Change const how : {Change::none, Change::fillsItsChunk, Change::grows, Change::takesOwn}) {
         doc::Room leaf;
         ASSERT_TRUE(leaf.openLeaf(large));
-        change(leaf, how, large);
+        ASSERT_TRUE(change(leaf, how, large));
+        leaf.release();
+        EXPECT_EQ(CountingHooks::live, 0);
+    }
+}
+
+// A leaf makes its ledger in what its first chunk has left when that,
+// with the reserve after the chunk, holds one; else apart. Either way the
+// room goes on handing out only memory of its own.
+TEST(Room, MakesItsLedgerInWhatTheChunkHasLeft)
+{
+    // A first chunk of its own block, so that a piece handed out past it
+    // would lie outside any allocation.
+    constexpr std::size_t chunk = std::size_t{40} * 1024;
+    CountingHooks hooks;
+    for (std::size_t const left : {0, 8, 80, 96, 104, 112, 200}) {
+        SCOPED_TRACE(left);
+        Marked marked;
+        doc::Room leaf;
+        ASSERT_TRUE(leaf.openLeaf(chunk));
+        ASSERT_TRUE(marked.take(leaf, chunk - left));
+        ASSERT_NE(leaf.takeOwn(100), nullptr);
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(marked.take(leaf, 48));
+        EXPECT_TRUE(marked.intact());
         leaf.release();
         EXPECT_EQ(CountingHooks::live, 0);
     }
@@ -1022,62 +1089,96 @@ struct UsedUpBlocks {
     }
 };
 
-TEST(ObjectReferences, OutOfMemoryLeavesNodesAndIndexAsTheyWere)
+TEST(Room, ALeafThatCannotHaveItsLedgerIsAsItWas)
 {
-    // Every change tried first with no memory to be had: one that needed
-    // some fails, changes nothing, and takes effect when tried again; the
-    // index must not list what the nodes do not. Large texts fill the
-    // object's chunks, or need chunks of their own, and the thread's block
-    // is used up before each change, so that each kind of change comes to
-    // need memory again and again.
-    FailingHooks hooks;
-    UsedUpBlocks usedUp;
-    doc::ObjectFragment object(1);
-    doc::ObjectFragment unfailed(1);
-    std::string const large(1000, 'L');
-    enum Kind { newEntry, id, relationship, pair, kinds };
-    int failed[kinds] = {};
-    for (int step = 0; step < 800; ++step) {
-        // In fours: a new entry, a target of one entry that grows long,
-        // and two pairs for the new entry's target (now and then for one
-        // not referenced).
-        int const group = step / 4;
-        auto const kind = static_cast<Kind>(step % 4);
-        std::string const type = kind == id ? "many" : (group % 3 == 0 ? large : "type-") + std::to_string(group);
-        std::int32_t const target = kind == id
-            ? group * 100003
-            : (group % 7 == 0 ? -group : group) + (kind >= relationship && group % 11 == 0 ? 5000 : 0);
-        std::string const value = kind == pair || group % 2 == 0 ? large : "v";
-        auto const change = [&](doc::ObjectFragment &o) {
-            if (kind == newEntry || kind == id)
-                return o.addReference(type.c_str(), target) ? doc::ReferenceChange::done
-                                                            : doc::ReferenceChange::outOfMemory;
-            return o.addReferenceMetadata(type.c_str(), target, "k", value.c_str());
-        };
-        std::string const before = printed(object.node());
+    // A leaf with its chunk full needs its ledger for its next chunk or own
+    // block; with no memory to be had, it gives none and stays a leaf that
+    // the same call, with memory, then serves.
+    enum class Call { takeOwn, take };
+    for (Call const call : {Call::takeOwn, Call::take}) {
+        FailingHooks hooks;
+        UsedUpBlocks usedUp;
+        doc::Room parent;
+        ASSERT_TRUE(parent.open(64));
+        doc::Room leaf;
+        constexpr std::size_t chunk = std::size_t{40} * 1024;
+        ASSERT_TRUE(leaf.openLeaf(chunk));
+        ASSERT_NE(leaf.take(chunk), nullptr);
+        auto const tried = [&] { return call == Call::takeOwn ? leaf.takeOwn(100) : leaf.take(400); };
         usedUp.useUp();
         FailingHooks::fired = false;
         FailingHooks::armed = true;
-        doc::ReferenceChange const tried = change(object);
+        void *const failed = tried();
         FailingHooks::armed = false;
-        if (FailingHooks::fired) {
-            ++failed[kind];
-            ASSERT_EQ(tried, doc::ReferenceChange::outOfMemory) << "step " << step;
-            ASSERT_EQ(printed(object.node()), before) << "step " << step;
-            // The index lists the target as it did before.
-            ASSERT_EQ(object.addReferenceMetadata(type.c_str(), target, "k", "v"),
-                      unfailed.addReferenceMetadata(type.c_str(), target, "k", "v"))
-                << "step " << step;
-            ASSERT_EQ(change(object), change(unfailed)) << "step " << step;
-        } else {
-            ASSERT_EQ(tried, change(unfailed)) << "step " << step;
-        }
-        ASSERT_EQ(printed(object.node()), printed(unfailed.node())) << "step " << step;
+        EXPECT_TRUE(FailingHooks::fired);
+        EXPECT_EQ(failed, nullptr);
+        parent.adopt(leaf);
+        EXPECT_NE(tried(), nullptr);
+        parent.release();
     }
-    for (int kind = 0; kind < kinds; ++kind)
-        EXPECT_GT(failed[kind], 0) << "no change of kind " << kind << " ran out of memory";
-    object.release();
-    unfailed.release();
+}
+
+TEST(ObjectReferences, OutOfMemoryLeavesNodesAndIndexAsTheyWere)
+{
+    // On a thread of its own: the first chunk of an object is learnt from
+    // the objects its thread made before, and the steps below are chosen
+    // for the chunk that a thread starts with.
+    std::thread([] {
+        // Every change tried first with no memory to be had: one that needed
+        // some fails, changes nothing, and takes effect when tried again; the
+        // index must not list what the nodes do not. Large texts fill the
+        // object's chunks, or need chunks of their own, and the thread's block
+        // is used up before each change, so that each kind of change comes to
+        // need memory again and again.
+        FailingHooks hooks;
+        UsedUpBlocks usedUp;
+        doc::ObjectFragment object(1);
+        doc::ObjectFragment unfailed(1);
+        std::string const large(1000, 'L');
+        enum Kind { newEntry, id, relationship, pair, kinds };
+        int failed[kinds] = {};
+        for (int step = 0; step < 800; ++step) {
+            // In fours: a new entry, a target of one entry that grows long,
+            // and two pairs for the new entry's target (now and then for one
+            // not referenced).
+            int const group = step / 4;
+            auto const kind = static_cast<Kind>(step % 4);
+            std::string const type = kind == id ? "many" : (group % 3 == 0 ? large : "type-") + std::to_string(group);
+            std::int32_t const target = kind == id
+                ? group * 100003
+                : (group % 7 == 0 ? -group : group) + (kind >= relationship && group % 11 == 0 ? 5000 : 0);
+            std::string const value = kind == pair || group % 2 == 0 ? large : "v";
+            auto const change = [&](doc::ObjectFragment &o) {
+                if (kind == newEntry || kind == id)
+                    return o.addReference(type.c_str(), target) ? doc::ReferenceChange::done
+                                                                : doc::ReferenceChange::outOfMemory;
+                return o.addReferenceMetadata(type.c_str(), target, "k", value.c_str());
+            };
+            std::string const before = printed(object.node());
+            usedUp.useUp();
+            FailingHooks::fired = false;
+            FailingHooks::armed = true;
+            doc::ReferenceChange const tried = change(object);
+            FailingHooks::armed = false;
+            if (FailingHooks::fired) {
+                ++failed[kind];
+                ASSERT_EQ(tried, doc::ReferenceChange::outOfMemory) << "step " << step;
+                ASSERT_EQ(printed(object.node()), before) << "step " << step;
+                // The index lists the target as it did before.
+                ASSERT_EQ(object.addReferenceMetadata(type.c_str(), target, "k", "v"),
+                          unfailed.addReferenceMetadata(type.c_str(), target, "k", "v"))
+                    << "step " << step;
+                ASSERT_EQ(change(object), change(unfailed)) << "step " << step;
+            } else {
+                ASSERT_EQ(tried, change(unfailed)) << "step " << step;
+            }
+            ASSERT_EQ(printed(object.node()), printed(unfailed.node())) << "step " << step;
+        }
+        for (int kind = 0; kind < kinds; ++kind)
+            EXPECT_GT(failed[kind], 0) << "no change of kind " << kind << " ran out of memory";
+        object.release();
+        unfailed.release();
+    }).join();
 }
 
 TEST(TextStorage, ASetAgainAndAgainTakesNoMoreThanItsLargestText)

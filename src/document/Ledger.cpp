@@ -15,7 +15,7 @@ constexpr int spareSearched = 4;
 
 } // namespace
 
-Ledger::Ledger(arena::Block *block) noexcept
+Ledger::Ledger(arena::Block *held, arena::Block *standsIn) noexcept
     : m_pages(&m_page)
     , m_lastPage(&m_page)
     , m_page(ownCapacity)
@@ -23,9 +23,12 @@ Ledger::Ledger(arena::Block *block) noexcept
 {
     static_assert(offsetof(Ledger, m_pageShares) == offsetof(Ledger, m_page) + sizeof(Page),
                   "a page's shares follow it");
+    static_assert(ownCapacity >= 2);
     m_page.allocated = 0;
-    m_pageShares[0] = {block, 1};
+    m_pageShares[0] = {held, 1};
     m_page.count = 1;
+    if (standsIn != held)
+        m_pageShares[m_page.count++] = {standsIn, 1};
 }
 
 Ledger::Share *Ledger::Page::find(arena::Block const *block) noexcept

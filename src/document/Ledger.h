@@ -41,8 +41,10 @@ public:
     // The memory a room without a ledger keeps for adoptShare.
     static constexpr std::size_t reserveSize = 32;
 
-    // A ledger holding one share, of `block`.
-    explicit Ledger(arena::Block *block) noexcept;
+    // A ledger holding one share of `held`, the block of the room it is
+    // made for, and one of `standsIn`, the block it lies in, when that is
+    // another.
+    Ledger(arena::Block *held, arena::Block *standsIn) noexcept;
     ~Ledger() = default;
     Ledger(Ledger const &) = delete;
     Ledger &operator=(Ledger const &) = delete;

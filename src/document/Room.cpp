@@ -71,36 +71,20 @@ bool Room::openLeaf(std::size_t size) noexcept
     return true;
 }
 
-namespace {
-
-// A ledger made at `memory`, in `block`, for a room that held one share of
-// `held`.
-Ledger *ledgerAt(void *memory, arena::Block *block, arena::Block *held) noexcept
-{
-    auto *const ledger = new (memory) Ledger(held);
-    if (block != held) {
-        // A new ledger has room for a second share.
-        ledger->reserveOne();
-        ledger->add(block);
-    }
-    return ledger;
-}
-
-} // namespace
-
 void Room::ledgerInChunk() noexcept
 {
-    m_ledger = new (m_next) Ledger(m_block);
+    // The reserve is the chunk's now.
+    m_end += reserveSize;
+    m_ledger = new (m_next) Ledger(m_block, m_block);
     m_next += ledgerSize;
-    m_end = std::max(m_end, m_next);
 }
 
 bool Room::needLedger() noexcept
 {
     if (m_ledger != nullptr)
         return true;
-    // From the chunk when it has room, so that the ledger holds the one
-    // share it had; the reserve after the chunk is no longer needed.
+    // From the chunk and the reserve when they have room, so that the
+    // ledger holds the one share the room had.
     if (static_cast<std::size_t>(m_end - m_next) + reserveSize >= ledgerSize) {
         ledgerInChunk();
         return true;
@@ -108,7 +92,7 @@ bool Room::needLedger() noexcept
     arena::Piece const piece = arena::take(ledgerSize, m_block);
     if (piece.memory == nullptr)
         return false;
-    m_ledger = ledgerAt(piece.memory, piece.block, m_block);
+    m_ledger = new (piece.memory) Ledger(m_block, piece.block);
     return true;
 }
 
@@ -125,7 +109,7 @@ bool Room::grow(std::size_t size) noexcept
         arena::Piece const piece = arena::take(ledgerSize + chunkSize, m_block);
         if (piece.memory == nullptr)
             return false;
-        m_ledger = ledgerAt(piece.memory, piece.block, m_block);
+        m_ledger = new (piece.memory) Ledger(m_block, piece.block);
         m_block = piece.block;
         chunk = piece.memory + ledgerSize;
     } else {
@@ -182,7 +166,7 @@ bool Room::extend(void const *block, std::size_t size, std::size_t grown) noexce
 
 void *Room::takeOwn(std::size_t size) noexcept
 {
-    if (m_block == nullptr && !openLeaf(0))
+    if (m_block == nullptr && !open(0))
         return nullptr;
     if (!needLedger())
         return nullptr;

@@ -88,8 +88,8 @@ private:
     // Makes the ledger of a room opened by openLeaf; false when out of
     // memory.
     bool needLedger() noexcept;
-    // Makes the ledger at m_next, which has room for it up to the end of
-    // the reserve.
+    // Makes the ledger at m_next in a room without one, where the chunk
+    // and the reserve after it have room for it.
     void ledgerInChunk() noexcept;
     // Takes from the chunk, or from a new one.
     void *cut(std::size_t size) noexcept;
