@@ -22,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -35,6 +36,27 @@ namespace {
 // Two graphs, references of two types, metadata on objects and on a
 // reference, a reference to an object in another graph and one to an object
 // that is in no graph; ids 1 to 4.
+// The sample's objects draw their ids from the process's counter; they are
+// written from 1 on, so that the cases read the same whatever tests of the
+// process made objects before. The first id written is the first object's.
+std::string numberedFromOne(std::string const &text)
+{
+    std::regex const idAt(R"re(("id":|"ids":\[|"rootIds":\[)([0-9]+))re");
+    std::string numbered;
+    long long first = -1;
+    auto rest = text.cbegin();
+    for (std::sregex_iterator at(text.cbegin(), text.cend(), idAt), end; at != end; ++at) {
+        long long const id = std::stoll((*at)[2].str());
+        if (first < 0)
+            first = id;
+        numbered.append(rest, (*at)[2].first);
+        numbered += std::to_string(id - first + 1);
+        rest = (*at)[2].second;
+    }
+    numbered.append(rest, text.cend());
+    return numbered;
+}
+
 std::string sampleDocument()
 {
     dd::DesignDescription description;
@@ -50,7 +72,7 @@ std::string sampleDocument()
     first.designObject(bracket).designObject(bolt).rootDesignObject(bracket);
     second.designObject(nut).rootDesignObject(nut);
     description.designGraph(first).designGraph(second);
-    return write(description);
+    return numberedFromOne(write(description));
 }
 
 ddtool::Findings check(std::string const &bytes)
