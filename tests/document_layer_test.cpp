@@ -545,7 +545,8 @@ TEST(Room, AdoptsLeavesOfManyBlocksAndFreesEachOnce)
             ok = room.takeOwn(3000) != nullptr;
             void *const own = room.takeOwn(20000);
             ok = ok && own != nullptr;
-            doc::Room::giveBack(own);
+            if (own != nullptr)
+                doc::Room::giveBack(own);
         }
         return ok;
     };

@@ -24,7 +24,6 @@ Ledger::Ledger(arena::Block *held, arena::Block *standsIn) noexcept
     static_assert(offsetof(Ledger, m_pageShares) == offsetof(Ledger, m_page) + sizeof(Page),
                   "a page's shares follow it");
     static_assert(ownCapacity >= 2);
-    m_page.allocated = 0;
     m_pageShares[0] = {held, 1};
     m_page.count = 1;
     if (standsIn != held)
@@ -48,10 +47,22 @@ bool Ledger::reserveOne() noexcept
     void *const memory = cJSON_malloc(sizeof(Page) + allocatedCapacity * sizeof(Share));
     if (memory == nullptr)
         return false;
-    auto *const page = new (memory) Page(allocatedCapacity);
-    page->allocated = 1;
+    auto *const page = new (memory) Page(allocatedCapacity, true);
     page->next = m_pages;
     m_pages = page;
+    return true;
+}
+
+// Inline, as adoptShare runs for every object adopted.
+inline bool Ledger::Page::join(Share share) noexcept
+{
+    if (Share *const held = find(share.block)) {
+        held->count += share.count;
+        return true;
+    }
+    if (full())
+        return false;
+    shares()[count++] = share;
     return true;
 }
 
@@ -59,31 +70,17 @@ void Ledger::add(arena::Block *block) noexcept
 {
     // A tree takes its chunks in a few runs of blocks at once (objects made
     // first, filled and adopted later), so a share is most often of a block
-    // in the newest page, or of the one after.
-    Page &page = *m_pages;
-    if (Share *const share = page.find(block)) {
-        ++share->count;
-        return;
-    }
-    page.shares()[page.count++] = {block, 1};
+    // in the newest page, or of the one after. reserveOne made room.
+    m_pages->join({block, 1});
 }
 
 void Ledger::adoptShare(arena::Block *block, void *reserve) noexcept
 {
-    Page &page = *m_pages;
-    if (Share *const share = page.find(block)) {
-        ++share->count;
+    if (m_pages->join({block, 1}))
         return;
-    }
-    if (!page.full()) {
-        page.shares()[page.count++] = {block, 1};
-        return;
-    }
     // The reserve lies in the block whose share it takes.
     auto *const added = new (reserve) Page(1);
-    added->allocated = 0;
-    added->shares()[0] = {block, 1};
-    added->count = 1;
+    added->join({block, 1});
     added->next = m_pages;
     m_pages = added;
 }
@@ -113,17 +110,9 @@ void Ledger::merge(Ledger &child) noexcept
     Page &from = *child.m_pages;
     Share *const fromShares = from.shares();
     // Most children with a ledger of their own grew within one block.
-    if (child.m_pages == &child.m_page && from.count == 1) {
-        if (Share *const share = page.find(fromShares[0].block)) {
-            share->count += fromShares[0].count;
-            from.count = 0;
-            return;
-        }
-        if (!page.full()) {
-            page.shares()[page.count++] = fromShares[0];
-            from.count = 0;
-            return;
-        }
+    if (child.m_pages == &child.m_page && from.count == 1 && page.join(fromShares[0])) {
+        from.count = 0;
+        return;
     }
     // A child in one page: its shares join the parent's newest page when
     // they fit there.
@@ -132,12 +121,8 @@ void Ledger::merge(Ledger &child) noexcept
         for (std::uint32_t i = 0; i < from.count; ++i)
             added += page.find(fromShares[i].block) == nullptr ? 1 : 0;
         if (page.count + added <= page.capacity) {
-            for (std::uint32_t i = 0; i < from.count; ++i) {
-                if (Share *const share = page.find(fromShares[i].block))
-                    share->count += fromShares[i].count;
-                else
-                    page.shares()[page.count++] = fromShares[i];
-            }
+            for (std::uint32_t i = 0; i < from.count; ++i)
+                page.join(fromShares[i]);
             from.count = 0;
             return;
         }

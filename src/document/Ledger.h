@@ -91,8 +91,9 @@ private:
     };
     // Its shares follow it in memory.
     struct Page {
-        explicit Page(std::uint32_t room) noexcept
+        explicit Page(std::uint32_t room, bool made = false) noexcept
             : capacity(room)
+            , allocated(made ? 1 : 0)
         {
         }
         Page *next = nullptr;
@@ -104,6 +105,10 @@ private:
         Share *shares() noexcept { return reinterpret_cast<Share *>(this + 1); }
         Share *find(arena::Block const *block) noexcept;
         bool full() const noexcept { return count == capacity; }
+        // Adds the share to the one of its block here, or in a slot of its
+        // own; false, with nothing changed, when it has none and the page
+        // is full.
+        bool join(Share share) noexcept;
     };
     static constexpr std::uint32_t ownCapacity = 3;
     static constexpr std::uint32_t allocatedCapacity = 7;

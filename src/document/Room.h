@@ -72,7 +72,7 @@ public:
     void release() noexcept;
 
     // The bytes this room has handed out from its chunks since it was
-    // opened: what a first chunk of open(used()) would have held.
+    // opened: what a first chunk of openLeaf(used()) would have held.
     std::size_t used() const noexcept { return m_used; }
 
     // Blocks larger than this that do not fit the chunk go to a chunk of
