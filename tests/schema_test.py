@@ -80,6 +80,8 @@ WRONG = [
     ("creation date in month 13", setting(graph, "creationDate", "2019-13-23 14:07:31")),
     ("creation date at hour 24", setting(graph, "creationDate", "2019-05-23 24:07:31")),
     ("creation date with a zone", setting(graph, "creationDate", "2019-05-23 14:07:31Z")),
+    # A pattern's "$" also matches before a final line end.
+    ("creation date ending in a line end", setting(graph, "creationDate", "2019-05-23 14:07:31\n")),
     ("a root id that is text", setting(graph, "rootIds", ["1"])),
     ("a root id above 32 bits", setting(graph, "rootIds", [2147483648])),
     ("a root id below 32 bits", setting(graph, "rootIds", [-2147483649])),
