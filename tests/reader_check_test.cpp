@@ -3,12 +3,9 @@
 
 #include "TestSupport.h"
 
-#include <ByteCounts.h>
 #include <Check.h>
-#include <DocumentReader.h>
 #include <InputFile.h>
 #include <Needles.h>
-#include <NothrowNew.h>
 #include <PieceCheck.h>
 
 #include <designdescription/DesignDescription.h>
@@ -376,32 +373,6 @@ TEST(ReaderCheck, LongRunsOfRelationshipsReadApartAreJudgedAsAWhole)
 
 // The word-at-a-time counts against a byte loop, at every length up to a few
 // words past the sixteen-byte steps and at every byte value.
-TEST(ReaderCheck, ByteCountsAgreeWithAByteLoop)
-{
-    std::mt19937 random(7);
-    for (std::size_t length = 0; length < 5000; length += length < 80 ? 1 : 997) {
-        std::string bytes(length, '\0');
-        for (char &c : bytes)
-            c = static_cast<char>(random() % 4 == 0 ? ' ' : random() % 256);
-        std::uint64_t below = 0, spaces = 0;
-        std::size_t firstEscape = std::string::npos;
-        for (std::size_t i = 0; i < length; ++i) {
-            auto const c = static_cast<unsigned char>(bytes[i]);
-            below += c < 0x21 ? 1 : 0;
-            spaces += c == ' ' ? 1 : 0;
-            if (c == '\\' && firstEscape == std::string::npos)
-                firstEscape = i;
-        }
-        EXPECT_EQ(ddtool::countSpaceOrControl(bytes.data(), bytes.size()), below) << length;
-        ddtool::TextBytes const text = ddtool::scanText(bytes);
-        EXPECT_EQ(text.spaces, spaces) << length;
-        EXPECT_EQ(text.firstEscape, firstEscape) << length;
-    }
-}
-
-// The sixteen-at-a-time search against a byte loop: texts of the needles
-// and their near misses, so that both abound, at every length up to a few
-// steps and from every start to every end.
 TEST(ReaderCheck, PlacesOfANeedleAgreeWithAByteLoop)
 {
     std::mt19937 random(11);
@@ -559,22 +530,4 @@ TEST(ReaderCheck, FindingsPastTheLimitOfAKindAreCountedAndTheFirstListed)
                 << missing.back().reason;
         }
     }
-}
-
-TEST(ReaderCheck, AParserThatCouldNotHaveItsMemoryIsOutOfMemoryNotARead)
-{
-    // simdjson's parser takes its buffers without a throw and keeps one it
-    // could not have as a null pointer: the read must stop there as out of
-    // memory, and a parser of its own then reads the same bytes.
-    simdjson::padded_string const bytes(std::string(R"([{"id":1,"about":"a\"b","metadata":{"k":"v"}}])"));
-    ddtool::Findings findings;
-    ddtool::Facts facts;
-    {
-        simdjson::ondemand::parser parser;
-        ddtool::nothrowNew::failNext();
-        EXPECT_THROW(ddtool::readObjects(parser, bytes, 0, 0, findings, facts), std::bad_alloc);
-    }
-    simdjson::ondemand::parser parser;
-    ddtool::ReadResult const read = ddtool::readObjects(parser, bytes, 0, 0, findings, facts);
-    EXPECT_EQ(read.objects, 1u);
 }

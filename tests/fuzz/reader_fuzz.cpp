@@ -15,8 +15,8 @@
 
 #include <Check.h>
 #include <Commands.h>
+#include <LoaderRules.h>
 #include <PieceCheck.h>
-#include <StrictScan.h>
 
 #include <array>
 #include <cstdint>

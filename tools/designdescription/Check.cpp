@@ -1,9 +1,7 @@
 #include "Check.h"
 
-#include "DocumentReader.h"
+#include "LoaderRules.h"
 #include "PieceCheck.h"
-#include "ReferenceCheck.h"
-#include "StrictScan.h"
 
 #include <cstdint>
 #include <new>

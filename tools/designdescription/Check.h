@@ -1,8 +1,7 @@
 #ifndef DESIGNDESCRIPTION_TOOLS_CHECK_H
 #define DESIGNDESCRIPTION_TOOLS_CHECK_H
 
-#include "Facts.h"
-#include "Findings.h"
+#include "LoaderRules.h"
 
 #include <simdjson.h>
 

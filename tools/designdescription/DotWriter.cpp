@@ -1,5 +1,5 @@
 #include "Commands.h"
-#include "JsonPointer.h"
+#include "LoaderRules.h"
 #include "Report.h"
 
 #include <algorithm>

@@ -1,9 +1,8 @@
 #include "PieceCheck.h"
 
-#include "DocumentReader.h"
+#include "LoaderRules.h"
 #include "Needles.h"
 #include "Parallel.h"
-#include "ReferenceCheck.h"
 
 #include "document/DocumentLayout.h"
 
@@ -388,8 +387,7 @@ private:
 
 // Reads a batch, in place where `inPlace` allows it and nothing is left
 // out of it, else from a copy; false when it has anything to say.
-bool readBatch(simdjson::padded_string_view bytes, Batch &batch, simdjson::ondemand::parser &parser,
-               simdjson::padded_string &buffer, bool inPlace)
+bool readBatch(simdjson::padded_string_view bytes, Batch &batch, simdjson::padded_string &buffer, bool inPlace)
 {
     std::string_view const text(bytes.data(), bytes.length());
     std::optional<BracketsInPlace> brackets;
@@ -401,8 +399,8 @@ bool readBatch(simdjson::padded_string_view bytes, Batch &batch, simdjson::ondem
         view = gathered(text, batch.begin, batch.end, batch.removed, buffer);
     }
     Findings findings;
-    ReadResult const read = readObjects(parser, view, batch.graph, 0, findings, batch.facts,
-                                        batch.splits.empty() ? nullptr : &batch.splits);
+    ReadResult const read =
+        readObjects(view, batch.graph, 0, findings, batch.facts, batch.splits.empty() ? nullptr : &batch.splits);
     if (!clean(read, findings))
         return false;
     shiftBack(batch);
@@ -410,11 +408,11 @@ bool readBatch(simdjson::padded_string_view bytes, Batch &batch, simdjson::ondem
     return true;
 }
 
-bool readChunk(std::string_view text, Chunk &chunk, simdjson::ondemand::parser &parser, simdjson::padded_string &buffer)
+bool readChunk(std::string_view text, Chunk &chunk, simdjson::padded_string &buffer)
 {
     simdjson::padded_string_view const view = gathered(text, chunk.begin, chunk.end, {}, buffer);
     Findings findings;
-    return clean(readRelationships(parser, view, chunk.targets, findings, chunk.facts), findings);
+    return clean(readRelationships(view, chunk.targets, findings, chunk.facts), findings);
 }
 
 // The skeleton (by `readSkeleton`, first), every batch and every chunk
@@ -426,7 +424,6 @@ bool readPieces(simdjson::padded_string_view bytes, ReadSkeleton readSkeleton, s
 {
     std::string_view const text(bytes.data(), bytes.length());
     struct Reader {
-        simdjson::ondemand::parser parser;
         simdjson::padded_string buffer;
     };
     std::size_t const pieces = 1 + batches.size() + chunks.size();
@@ -436,8 +433,8 @@ bool readPieces(simdjson::padded_string_view bytes, ReadSkeleton readSkeleton, s
         if (i == 0)
             return readSkeleton();
         if (i <= batches.size())
-            return readBatch(bytes, batches[i - 1], reader.parser, reader.buffer, readers.size() == 1);
-        return readChunk(text, chunks[i - 1 - batches.size()], reader.parser, reader.buffer);
+            return readBatch(bytes, batches[i - 1], reader.buffer, readers.size() == 1);
+        return readChunk(text, chunks[i - 1 - batches.size()], reader.buffer);
     });
 }
 
@@ -660,7 +657,7 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
     for (Facts::IdUse &use : facts.idUses) {
         auto const after = std::upper_bound(placeInSkeleton.begin(), placeInSkeleton.end(), use.offset);
         if (after != placeInSkeleton.begin())
-            use.offset = static_cast<std::uint32_t>(use.offset + removedBefore[after - placeInSkeleton.begin() - 1]);
+            use.offset += removedBefore[after - placeInSkeleton.begin() - 1];
     }
     joinBatches(batches, facts, jobs);
     checkReferences(facts, findings);

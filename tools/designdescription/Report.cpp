@@ -1,6 +1,6 @@
 #include "Report.h"
 
-#include "StrictScan.h"
+#include "LoaderRules.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #ifndef DESIGNDESCRIPTION_TOOLS_REPORT_H
 #define DESIGNDESCRIPTION_TOOLS_REPORT_H
 
-#include "Findings.h"
+#include "LoaderRules.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#ifndef DESIGNDESCRIPTION_TOOLS_FACTS_H
-#define DESIGNDESCRIPTION_TOOLS_FACTS_H
+#ifndef DESIGNDESCRIPTION_SRC_LOADER_FACTS_H
+#define DESIGNDESCRIPTION_SRC_LOADER_FACTS_H
 
 #include <cstdint>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 // What the reader keeps of a document for the checks that need all of it,
 // and for the summary and the drawing. Texts are raw JSON (escapes as they
@@ -18,14 +18,15 @@ struct Facts {
     // A design object's id where it is given.
     struct ObjectId {
         std::int32_t id;
-        std::uint32_t offset;
+        std::uint64_t offset;
         std::uint32_t graph;
         std::uint32_t object; // within its graph
     };
     // An id that names a design object: a root, or a reference's target.
+    // The offset first, where it packs into 32 bytes.
     struct IdUse {
+        std::uint64_t offset;
         std::int32_t id;
-        std::uint32_t offset;
         std::uint32_t graph;
         std::uint32_t object; // the object the reference leaves from
         std::uint32_t entry;  // within the object's "references"
@@ -98,6 +99,6 @@ struct Facts {
     std::unordered_map<std::string_view, std::uint64_t> metadataKeys;
 };
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader
 
 #endif

@@ -1,5 +1,5 @@
-#ifndef DESIGNDESCRIPTION_TOOLS_FINDINGS_H
-#define DESIGNDESCRIPTION_TOOLS_FINDINGS_H
+#ifndef DESIGNDESCRIPTION_SRC_LOADER_FINDINGS_H
+#define DESIGNDESCRIPTION_SRC_LOADER_FINDINGS_H
 
 #include <array>
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 enum class Severity {
     error, // the file departs from what the library writes
@@ -43,6 +43,8 @@ enum class Kind : unsigned char {
     emptyMetadata,
     idTwice,
     noSuchObject,
+    // A text's bytes that are not UTF-8, where they are let through.
+    notUtf8,
     count
 };
 
@@ -147,6 +149,6 @@ inline void Findings::counted(Severity severity, Kind kind, std::uint64_t offset
     tally(severity, 1);
 }
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader
 
 #endif

@@ -1,12 +1,12 @@
-#ifndef DESIGNDESCRIPTION_TOOLS_JSONPOINTER_H
-#define DESIGNDESCRIPTION_TOOLS_JSONPOINTER_H
+#ifndef DESIGNDESCRIPTION_SRC_LOADER_JSONPOINTER_H
+#define DESIGNDESCRIPTION_SRC_LOADER_JSONPOINTER_H
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 // The text of a JSON string as it stands between its quotes, escapes
 // decoded; an escape that does not decode stays as it is.
@@ -36,6 +36,6 @@ private:
     std::vector<Step> m_steps;
 };
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader
 
 #endif

@@ -1,11 +1,11 @@
-#ifndef DESIGNDESCRIPTION_TOOLS_STRICTSCAN_H
-#define DESIGNDESCRIPTION_TOOLS_STRICTSCAN_H
+#ifndef DESIGNDESCRIPTION_SRC_LOADER_STRICTSCAN_H
+#define DESIGNDESCRIPTION_SRC_LOADER_STRICTSCAN_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 // What a byte-by-byte reading of the whole file found: the first place
 // where it is not JSON (RFC 8259) or not UTF-8, a byte-order mark among
@@ -34,6 +34,6 @@ ScanResult strictScan(char const *bytes, std::size_t size);
 // included).
 std::size_t utf8Length(unsigned char const *bytes, std::size_t size, std::size_t at);
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader
 
 #endif

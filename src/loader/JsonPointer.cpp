@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::string JsonPath::pointerTo(std::string_view rawName) const
     return out;
 }
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader

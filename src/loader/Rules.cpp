@@ -1,8 +1,7 @@
-#include "DocumentReader.h"
+#include "Rules.h"
 
-#include "ByteCounts.h"
+#include "JsonCursor.h"
 #include "JsonPointer.h"
-#include "NothrowNew.h"
 
 #include "document/DocumentLayout.h"
 
@@ -16,11 +15,9 @@
 #include <utility>
 #include <vector>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 namespace {
-
-namespace od = simdjson::ondemand;
 
 // The members of each kind of object, in the library's order, and what a
 // document names itself: the library's own layout.
@@ -34,20 +31,20 @@ constexpr auto const &objectMembers = layout::object::members;
 constexpr auto const &entryMembers = layout::entry::members;
 constexpr auto const &relationshipMembers = layout::relationship::members;
 
-char const *typeName(od::json_type type)
+char const *typeName(JsonType type)
 {
     switch (type) {
-    case od::json_type::array:
+    case JsonType::array:
         return "an array";
-    case od::json_type::object:
+    case JsonType::object:
         return "an object";
-    case od::json_type::number:
+    case JsonType::number:
         return "a number";
-    case od::json_type::string:
+    case JsonType::string:
         return "a text";
-    case od::json_type::boolean:
+    case JsonType::boolean:
         return "true or false";
-    case od::json_type::null:
+    case JsonType::null:
         return "null";
     }
     return "a value";
@@ -92,12 +89,6 @@ std::size_t foreignEscape(std::string_view raw)
     return std::string_view::npos;
 }
 
-// "null", followed by nothing but whitespace.
-bool isNull(std::string_view token)
-{
-    return token.substr(0, 4) == "null" && token.find_first_not_of(" \t\n\r", 4) == std::string_view::npos;
-}
-
 bool isLeapYear(int year)
 {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -131,35 +122,29 @@ bool isCreationDate(std::string_view text)
     return day <= inMonth && hour <= 23 && minute <= 59 && second <= 60;
 }
 
-// The value of a result, or simdjson's error thrown; the reader stops there.
-template <typename T>
-T take(simdjson::simdjson_result<T> &result)
-{
-    if (result.error() != simdjson::SUCCESS)
-        throw simdjson::simdjson_error(result.error());
-    return result.value_unsafe();
-}
+// Thrown where the reading goes no further, the bytes being of no layout
+// it can follow; the byte-by-byte scan is then to look at them.
+struct GiveUp {};
 
 class Reader {
 public:
-    Reader(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, od::parser &parser)
-        : m_bytes(bytes)
+    Reader(std::string_view bytes, Findings &findings, Facts &facts, ReadOptions const &options)
+        : m_cursor(bytes)
         , m_base(bytes.data())
         , m_findings(findings)
         , m_facts(facts)
-        , m_parser(parser)
     {
+        m_cursor.allowForeignBytes(options.foreignBytesInTexts);
     }
 
     ReadResult run()
     {
-        return guarded([this](od::document &document, ReadResult &) {
-            if (document.type() != od::json_type::object) {
+        return guarded([this](ReadResult &) {
+            if (m_cursor.type() != JsonType::object) {
                 error(Kind::notAnObject, 0, "", "the document is not a JSON object");
                 return false;
             }
-            od::object root = document.get_object();
-            readRoot(root);
+            readRoot();
             return true;
         });
     }
@@ -172,15 +157,15 @@ public:
         // A piece with a finding is read again whole, with places: here
         // the way to each value need not be kept.
         m_tracking = false;
-        return guarded([&](od::document &document, ReadResult &result) {
+        return guarded([&](ReadResult &result) {
             std::uint32_t index = first;
-            for (auto element : document.get_array()) {
-                od::value object = take(element);
-                if (!hasType(object, od::json_type::object, "a design object, an object"))
-                    return false;
-                char const *const at = object.current_location().value();
-                readObject(object.get_object(), at, index++);
-            }
+            if (m_cursor.type() != JsonType::array)
+                throw NotJson();
+            m_cursor.array([&](std::uint64_t) {
+                if (!hasType(JsonType::object, "a design object, an object"))
+                    throw GiveUp();
+                readObject(m_cursor.at(), index++);
+            });
             result.objects = index - first;
             return true;
         });
@@ -190,15 +175,14 @@ public:
     ReadResult runRelationships(std::vector<std::int32_t> &targets)
     {
         m_tracking = false;
-        return guarded([&](od::document &document, ReadResult &) {
-            std::uint64_t index = 0;
-            for (auto element : document.get_array()) {
-                od::value item = take(element);
-                if (!hasType(item, od::json_type::object, "a relationship, an object"))
-                    return false;
-                char const *const at = item.current_location().value();
-                readRelationship(item.get_object(), at, index++);
-            }
+        return guarded([&](ReadResult &) {
+            if (m_cursor.type() != JsonType::array)
+                throw NotJson();
+            m_cursor.array([&](std::uint64_t index) {
+                if (!hasType(JsonType::object, "a relationship, an object"))
+                    throw GiveUp();
+                readRelationship(m_cursor.at(), index);
+            });
             targets.reserve(m_related.size());
             for (Related const &related : m_related)
                 targets.push_back(related.id);
@@ -209,110 +193,101 @@ public:
     void splitEntries(std::vector<SplitEntry> *splits) { m_splits = splits; }
 
 private:
-    // Parses the bytes and lets `read` walk the document; false from it
-    // means the walk went no further.
+    // Lets `read` walk the document; false from it means the walk went no
+    // further.
     template <typename Read>
     ReadResult guarded(Read read)
     {
         ReadResult result;
-        // Whitespace can stand raw inside texts only as spaces; counting
-        // both tells whether any stands between tokens, without a look at
-        // each gap.
-        std::uint64_t const whitespace = countSpaceOrControl(m_bytes.data(), m_bytes.length());
         try {
-            // The parser takes its memory here, when the bytes are more than
-            // it had, and keeps a buffer it could not have as a null pointer;
-            // the caller's retry after the throw takes a parser anew.
-            nothrowNew::clearFailed();
-            od::document document = m_parser.iterate(m_bytes);
-            if (nothrowNew::failed())
-                throw std::bad_alloc();
-            if (!read(document, result)) {
+            if (!read(result)) {
                 result.needsScan = true;
                 return result;
             }
-            // Past the end the reader stands nowhere, unless more follows.
-            if (document.current_location().error() == simdjson::SUCCESS)
-                result.stopped = true;
-        } catch (simdjson::simdjson_error const &e) {
-            // Memory that ran out says nothing of the bytes.
-            if (e.error() == simdjson::MEMALLOC)
-                throw std::bad_alloc();
+            m_cursor.end();
+        } catch (NotJson const &) {
             result.stopped = true;
+        } catch (GiveUp const &) {
+            result.needsScan = true;
+            return result;
         }
-        result.needsScan = result.stopped || m_skipped || whitespace != m_spacesInTexts || m_findings.count() != 0;
+        result.needsScan = result.stopped || m_skipped || m_cursor.sawSpace() || m_findings.count() != 0;
         return result;
     }
 
-    std::uint32_t offsetOf(char const *at) const { return static_cast<std::uint32_t>(at - m_base); }
+    std::uint64_t offsetOf(char const *at) const { return static_cast<std::uint64_t>(at - m_base); }
 
+    void add(Severity severity, Kind kind, std::uint64_t offset, std::string pointer, std::string reason)
+    {
+        m_findings.add(severity, kind, offset, std::move(pointer), std::move(reason));
+    }
     void error(Kind kind, std::uint64_t offset, std::string pointer, std::string reason)
     {
-        m_findings.add(Severity::error, kind, offset, std::move(pointer), std::move(reason));
+        add(Severity::error, kind, offset, std::move(pointer), std::move(reason));
     }
     // The place's pointer, and the reason when it is to be made by a call,
     // are made only for a finding that is kept: a file of a million broken
     // objects costs no texts for those past the limit.
     template <typename Reason>
-    void error(Kind kind, char const *at, Reason reason)
+    void finding(Severity severity, Kind kind, char const *at, Reason reason)
     {
         std::uint64_t const offset = offsetOf(at);
         if (!m_findings.wanted(kind, offset)) {
-            m_findings.counted(Severity::error, kind, offset);
+            m_findings.counted(severity, kind, offset);
             return;
         }
         if constexpr (std::is_invocable_v<Reason>)
-            error(kind, offset, m_path.pointer(), reason());
+            add(severity, kind, offset, m_path.pointer(), reason());
         else
-            error(kind, offset, m_path.pointer(), std::string(reason));
+            add(severity, kind, offset, m_path.pointer(), std::string(reason));
+    }
+    template <typename Reason>
+    void error(Kind kind, char const *at, Reason reason)
+    {
+        finding(Severity::error, kind, at, reason);
     }
 
     // Walks an object's members against the names it must have, in order;
-    // `read(i, value)` reads the value of the i-th. Members that stand
-    // twice, out of order or not at all, and members of other names, are
-    // findings.
+    // `read(i)` reads the value of the i-th at the cursor. Members that
+    // stand twice, out of order or not at all, and members of other names,
+    // are findings.
     template <std::size_t N, typename Read>
-    void members(od::object object, char const *at, std::string_view const (&names)[N], std::size_t optionalFrom,
-                 Read read)
+    void members(char const *at, std::string_view const (&names)[N], std::size_t optionalFrom, Read read)
     {
         bool seen[N] = {};
         std::size_t next = 0; // past the furthest name seen
-        for (auto member : object) {
-            od::field field = take(member);
-            char const *const rawName = field.key().raw();
+        m_cursor.object([&](std::string_view rawName, char const *) {
             std::size_t index = N;
-            if (next < N && isName(rawName, names[next])) {
+            if (next < N && rawName == names[next]) {
                 index = next;
             } else {
                 for (std::size_t i = 0; i < N; ++i) {
-                    if (isName(rawName, names[i]))
+                    if (rawName == names[i])
                         index = i;
                 }
             }
-            od::value value = field.value();
             if (index == N) {
-                std::string_view const name(rawName, rawNameLength(rawName));
-                error(Kind::unknownMember, offsetOf(rawName - 1), m_path.pointerTo(name),
+                error(Kind::unknownMember, offsetOf(rawName.data() - 1), m_path.pointerTo(rawName),
                       "a member that this object does not have");
                 m_skipped = true;
-                continue;
+                return;
             }
             if (m_tracking)
                 m_path.pushMember(names[index]);
             if (seen[index]) {
-                error(Kind::memberTwice, rawName - 1, "a member given twice");
+                error(Kind::memberTwice, rawName.data() - 1, "a member given twice");
                 m_skipped = true;
             } else {
                 if (index < next)
-                    error(Kind::outOfOrder, rawName - 1,
+                    error(Kind::outOfOrder, rawName.data() - 1,
                           [&] { return "out of order: it stands before \"" + std::string(names[index + 1]) + "\""; });
                 seen[index] = true;
                 next = std::max(next, index + 1);
-                read(index, value);
+                read(index);
             }
             if (m_tracking)
                 m_path.pop();
-        }
+        });
         for (std::size_t i = 0; i < optionalFrom; ++i) {
             if (!seen[i])
                 error(Kind::memberMissing, at,
@@ -320,75 +295,38 @@ private:
         }
     }
 
-    // Whether the raw member name is `name`, its closing quote included.
-    // Names are at most 17 bytes, so three words hold them; the bytes past a
-    // short name are the document's or its padding's, masked out.
-    static bool isName(char const *raw, std::string_view name)
+    bool hasType(JsonType expected, char const *what)
     {
-        char expected[24] = {};
-        std::memcpy(expected, name.data(), name.size());
-        expected[name.size()] = '"';
-        std::size_t const length = name.size() + 1;
-        std::uint64_t differ = 0;
-        for (std::size_t word = 0; word * 8 < length; ++word) {
-            std::uint64_t const mask = length - word * 8 >= 8 ? ~0ull : (1ull << ((length - word * 8) * 8)) - 1;
-            differ |= (bytes::load(raw + word * 8) ^ bytes::load(expected + word * 8)) & mask;
-        }
-        return differ == 0;
-    }
-
-    // The length of a member name's raw text; its closing quote is there,
-    // as simdjson checked.
-    static std::size_t rawNameLength(char const *raw)
-    {
-        std::size_t n = 0;
-        while (raw[n] != '"')
-            n += raw[n] == '\\' ? 2 : 1;
-        return n;
-    }
-
-    bool hasType(od::value &value, od::json_type expected, char const *what)
-    {
-        od::json_type const type = value.type();
+        JsonType const type = m_cursor.type();
         if (type == expected)
             return true;
-        error(Kind::wrongType, value.current_location().value(),
+        error(Kind::wrongType, m_cursor.at(),
               [&] { return std::string("should be ") + what + ", not " + typeName(type); });
         m_skipped = true;
         return false;
     }
 
-    // A scalar's raw JSON, whose first byte tells its type: one call to the
-    // parser where asking for the type first would make two.
-    std::string_view scalar(od::value &value, char first, char const *what)
-    {
-        std::string_view const token = value.raw_json_token();
-        bool const number = token[0] == '-' || (token[0] >= '0' && token[0] <= '9');
-        if (first == '0' ? number : token[0] == first)
-            return token;
-        hasType(value, first == '"' ? od::json_type::string : od::json_type::number, what);
-        return {};
-    }
-
     // A text's raw JSON between its quotes, checked for escapes that the
-    // library does not write.
-    std::string_view text(od::value &value)
+    // library does not write; null where the value is no text.
+    std::string_view text()
     {
-        std::string_view const token = scalar(value, '"', "a text");
-        if (token.data() == nullptr)
+        if (!hasType(JsonType::string, "a text"))
             return {};
-        std::string_view const raw = token.substr(1, token.rfind('"') - 1);
+        std::string_view const raw = m_cursor.text();
         noteText(raw);
         return raw;
     }
 
+    // The text just read, `raw`: its bytes that are not UTF-8 and its
+    // escapes.
     void noteText(std::string_view raw)
     {
-        TextBytes const scanned = scanText(raw);
-        m_spacesInTexts += scanned.spaces;
-        if (scanned.firstEscape == std::string_view::npos)
+        if (char const *const foreign = m_cursor.foreignInText())
+            finding(Severity::note, Kind::notUtf8, foreign, "not UTF-8");
+        char const *const firstEscape = m_cursor.escapeInText();
+        if (firstEscape == nullptr)
             return;
-        std::string_view const from = raw.substr(scanned.firstEscape);
+        std::string_view const from = raw.substr(static_cast<std::size_t>(firstEscape - raw.data()));
         // The library copies a text up to its first NUL: none is ever in one,
         // and one changes what the text says, where another escape only
         // spells it otherwise.
@@ -403,10 +341,10 @@ private:
         }
     }
 
-    void constant(od::value &value, std::string_view expected)
+    void constant(std::string_view expected)
     {
-        char const *const at = value.current_location().value();
-        std::string_view const raw = text(value);
+        char const *const at = m_cursor.at();
+        std::string_view const raw = text();
         if (raw.data() != nullptr && raw != expected)
             error(Kind::wrongConstant, at, [&] { return "should be \"" + std::string(expected) + "\""; });
     }
@@ -414,22 +352,18 @@ private:
     // An integer as the library prints it: decimal, no sign but a minus, no
     // leading zero, no "-0"; within [low, high].
     // `where`, when given, learns where the integer stands.
-    bool integer(od::value &value, std::int64_t low, std::int64_t high, char const *range, std::int64_t &out,
+    bool integer(std::int64_t low, std::int64_t high, char const *range, std::int64_t &out,
                  char const **where = nullptr)
     {
-        std::string_view token = scalar(value, '0', "an integer");
-        if (token.data() == nullptr)
+        if (!hasType(JsonType::number, "an integer"))
             return false;
+        std::string_view const token = m_cursor.number();
         char const *const at = token.data();
         if (where != nullptr)
             *where = at;
-        while (!token.empty()
-               && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
-            token.remove_suffix(1);
-        bool const negative = !token.empty() && token[0] == '-';
+        bool const negative = token[0] == '-';
         std::string_view const digits = token.substr(negative ? 1 : 0);
-        bool plain = !digits.empty() && digits.size() <= 11 && (digits[0] != '0' || digits.size() == 1)
-            && !(negative && digits == "0");
+        bool plain = digits.size() <= 11 && !(negative && digits == "0");
         std::int64_t number = 0;
         // At most 11 digits: no overflow.
         for (std::size_t i = 0; plain && i < digits.size(); ++i) {
@@ -437,9 +371,9 @@ private:
             number = number * 10 + (digits[i] - '0');
         }
         if (!plain) {
-            bool const whole = !digits.empty()
-                && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-            if (whole && (digits[0] != '0' || digits.size() == 1) && !(negative && digits == "0"))
+            // JSON's grammar holds: digits alone have no leading zero.
+            bool const whole = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (whole && !(negative && digits == "0"))
                 error(Kind::outOfRange, at, [&] { return std::string("outside the ") + range + " range"; });
             else
                 error(Kind::notAnInteger, at, [&] {
@@ -456,55 +390,48 @@ private:
         return true;
     }
 
-    bool id(od::value &value, std::int32_t &out, std::uint32_t &offset)
+    bool id(std::int32_t &out, std::uint64_t &offset)
     {
         std::int64_t number = 0;
         char const *at = nullptr;
-        if (!integer(value, INT32_MIN, INT32_MAX, "signed 32-bit", number, &at))
+        if (!integer(INT32_MIN, INT32_MAX, "signed 32-bit", number, &at))
             return false;
         offset = offsetOf(at);
         out = static_cast<std::int32_t>(number);
         return true;
     }
 
-    // Reads each element; returns how many there were, or -1 for a value that
-    // is no array.
+    // Reads each element at the cursor; returns how many there were, or -1
+    // for a value that is no array.
     template <typename Each>
-    std::int64_t array(od::value &value, char const *what, Each each)
+    std::int64_t array(char const *what, Each each)
     {
-        if (!hasType(value, od::json_type::array, what))
+        if (!hasType(JsonType::array, what))
             return -1;
-        std::uint64_t index = 0;
         if (m_tracking)
             m_path.pushIndex(0);
-        for (auto element : value.get_array()) {
-            od::value item = take(element);
+        std::uint64_t const count = m_cursor.array([&](std::uint64_t index) {
             if (m_tracking)
                 m_path.setIndex(index);
-            each(item, index);
-            ++index;
-        }
+            each(index);
+        });
         if (m_tracking)
             m_path.pop();
-        return static_cast<std::int64_t>(index);
+        return static_cast<std::int64_t>(count);
     }
 
     // A "metadata" object: texts under text keys, a key given twice kept;
     // a relationship's pairs kept for the drawing (`keepPairs`).
-    std::uint64_t metadata(od::value &value, bool keepPairs = false)
+    std::uint64_t metadata(bool keepPairs = false)
     {
-        if (!hasType(value, od::json_type::object, "an object"))
+        if (!hasType(JsonType::object, "an object"))
             return 0;
         std::uint64_t pairs = 0;
-        for (auto member : value.get_object()) {
-            od::field field = take(member);
-            char const *const rawKey = field.key().raw();
-            std::string_view const key(rawKey, rawNameLength(rawKey));
+        m_cursor.object([&](std::string_view key, char const *) {
             noteText(key);
-            od::value pairValue = field.value();
             if (m_tracking)
                 m_path.pushMember(key);
-            std::string_view const raw = text(pairValue);
+            std::string_view const raw = text();
             if (m_tracking)
                 m_path.pop();
             if (keepPairs && m_facts.keepModel)
@@ -512,85 +439,81 @@ private:
             ++pairs;
             if (m_facts.keepModel)
                 ++m_facts.metadataKeys[key];
-        }
+        });
         m_facts.metadataPairs += pairs;
         return pairs;
     }
 
-    void readRoot(od::object &root)
+    void readRoot()
     {
-        members(root, m_base, rootMembers, 3, [this](std::size_t i, od::value &value) {
+        members(m_base, rootMembers, 3, [this](std::size_t i) {
             if (i == 0) {
-                constant(value, documentName);
+                constant(documentName);
             } else if (i == 1) {
-                constant(value, formatVersion);
-            } else if (hasType(value, od::json_type::object, "an object")) {
-                char const *const at = value.current_location().value();
-                readDescription(value.get_object(), at);
+                constant(formatVersion);
+            } else if (hasType(JsonType::object, "an object")) {
+                readDescription(m_cursor.at());
             }
         });
     }
 
-    void readDescription(od::object description, char const *at)
+    void readDescription(char const *at)
     {
-        members(description, at, descriptionMembers, 4, [this](std::size_t i, od::value &value) {
+        members(at, descriptionMembers, 4, [this](std::size_t i) {
             if (i < 3) {
-                std::string_view const raw = text(value);
+                std::string_view const raw = text();
                 if (m_facts.keepModel)
                     (i == 0 ? m_facts.descriptionId : i == 1 ? m_facts.descriptionName : m_facts.currentVersion) = raw;
                 return;
             }
-            array(value, "an array of design graphs", [this](od::value &graph, std::uint64_t) {
-                if (!hasType(graph, od::json_type::object, "a design graph, an object"))
+            array("an array of design graphs", [this](std::uint64_t) {
+                if (!hasType(JsonType::object, "a design graph, an object"))
                     return;
-                char const *const graphAt = graph.current_location().value();
-                readGraph(graph.get_object(), graphAt);
+                readGraph(m_cursor.at());
                 ++m_graph;
             });
         });
     }
 
-    void readGraph(od::object graph, char const *at)
+    void readGraph(char const *at)
     {
         Facts::Graph facts;
         facts.firstObject = static_cast<std::uint32_t>(m_facts.objects.size());
         std::uint32_t objects = 0;
-        members(graph, at, graphMembers, 5, [&](std::size_t i, od::value &value) {
+        members(at, graphMembers, 5, [&](std::size_t i) {
             switch (i) {
             case 0: {
-                char const *const dateAt = value.current_location().value();
-                facts.creationDate = text(value);
+                char const *const dateAt = m_cursor.at();
+                facts.creationDate = text();
                 if (facts.creationDate.data() != nullptr && !isCreationDate(facts.creationDate))
                     error(Kind::notADate, dateAt, "not a date and time of the form YYYY-MM-DD hh:mm:ss");
                 break;
             }
             case 1:
-                facts.creatingService = text(value);
+                facts.creatingService = text();
                 break;
             case 2:
-                array(value, "an array of ids", [&](od::value &item, std::uint64_t index) {
+                array("an array of ids", [&](std::uint64_t index) {
                     std::int32_t root = 0;
-                    std::uint32_t offset = 0;
-                    if (!id(item, root, offset))
+                    std::uint64_t offset = 0;
+                    if (!id(root, offset))
                         return;
-                    m_facts.idUses.push_back({root, offset, m_graph, 0, 0, static_cast<std::uint32_t>(index), true});
+                    m_facts.idUses.push_back({offset, root, m_graph, 0, 0, static_cast<std::uint32_t>(index), true});
                     if (m_facts.keepModel)
                         facts.roots.push_back(root);
                 });
                 break;
             case 3:
-                array(value, "an empty array", [&](od::value &item, std::uint64_t) {
-                    error(Kind::notEmpty, item.current_location().value(),
-                          "should not be there: this array is always empty");
+                array("an empty array", [&](std::uint64_t) {
+                    error(Kind::notEmpty, m_cursor.at(), "should not be there: this array is always empty");
                     m_skipped = true;
                 });
                 break;
             default:
-                array(value, "an array of design objects", [&](od::value &object, std::uint64_t) {
-                    if (!hasType(object, od::json_type::object, "a design object, an object"))
+                array("an array of design objects", [&](std::uint64_t) {
+                    if (!hasType(JsonType::object, "a design object, an object"))
                         return;
-                    char const *const objectAt = object.current_location().value();
-                    readObject(object.get_object(), objectAt, objects);
+                    readObject(m_cursor.at(), objects);
                     ++objects;
                 });
                 break;
@@ -602,54 +525,51 @@ private:
         }
     }
 
-    void readObject(od::object object, char const *at, std::uint32_t index)
+    void readObject(char const *at, std::uint32_t index)
     {
         Facts::Object facts;
         facts.graph = m_graph;
         facts.firstEdge = static_cast<std::uint32_t>(m_facts.edges.size());
         m_entryTypes.clear();
-        members(object, at, objectMembers, 9, [&](std::size_t i, od::value &value) {
+        members(at, objectMembers, 9, [&](std::size_t i) {
             switch (i) {
             case 0: {
-                std::uint32_t offset = 0;
-                if (id(value, facts.id, offset))
+                std::uint64_t offset = 0;
+                if (id(facts.id, offset))
                     m_facts.objectIds.push_back({facts.id, offset, m_graph, index});
                 break;
             }
             case 1: {
                 std::int64_t version = 0;
-                integer(value, 0, UINT32_MAX, "unsigned 32-bit", version);
+                integer(0, UINT32_MAX, "unsigned 32-bit", version);
                 facts.version = static_cast<std::uint32_t>(version);
                 break;
             }
             case 2:
             case 5:
-                text(value);
+                text();
                 break;
             case 3:
-                facts.relativePath = text(value);
+                facts.relativePath = text();
                 break;
             case 4:
-                facts.displayName = text(value);
+                facts.displayName = text();
                 break;
             case 6:
-                // The type is told by the first byte alone; the rest of the
-                // word is for the byte-by-byte reading to judge.
-                if (hasType(value, od::json_type::null, "null") && !isNull(value.raw_json_token()))
-                    m_skipped = true;
+                if (hasType(JsonType::null, "null"))
+                    m_cursor.literal();
                 break;
             case 7: {
                 std::uint32_t entry = 0;
-                array(value, "an array of reference entries", [&](od::value &item, std::uint64_t) {
-                    if (!hasType(item, od::json_type::object, "a reference entry, an object"))
+                array("an array of reference entries", [&](std::uint64_t) {
+                    if (!hasType(JsonType::object, "a reference entry, an object"))
                         return;
-                    char const *const entryAt = item.current_location().value();
-                    readEntry(item.get_object(), entryAt, index, entry++);
+                    readEntry(m_cursor.at(), index, entry++);
                 });
                 break;
             }
             default:
-                metadata(value);
+                metadata();
                 break;
             }
         });
@@ -659,7 +579,6 @@ private:
             m_facts.objects.push_back(facts);
         }
     }
-
     // The object's reference entries of a type that an entry before them
     // has, found by sorting, where a search for each would take time of the
     // square of the entries.
@@ -693,7 +612,7 @@ private:
 
     // The split whose kept last relationship starts at `offset`, or null;
     // the splits stand in the order of the bytes.
-    SplitEntry *splitAt(std::uint64_t offset)
+    SplitEntry *splitAt(std::uint64_t offset) const
     {
         if (m_splits == nullptr)
             return nullptr;
@@ -702,7 +621,7 @@ private:
         return at == m_splits->end() || at->keptLast != offset ? nullptr : &*at;
     }
 
-    void readEntry(od::object entry, char const *at, std::uint32_t object, std::uint32_t entryIndex)
+    void readEntry(char const *at, std::uint32_t object, std::uint32_t entryIndex)
     {
         SplitEntry *split = nullptr;
         std::size_t splits = 0;
@@ -711,23 +630,23 @@ private:
         m_related.clear();
         m_relatedPairs.clear();
         std::size_t const firstEdge = m_facts.edges.size();
-        members(entry, at, entryMembers, 2, [&](std::size_t i, od::value &value) {
+        members(at, entryMembers, 2, [&](std::size_t i) {
             if (i == 0) {
-                char const *const typeAt = value.current_location().value();
-                type = text(value);
+                char const *const typeAt = m_cursor.at();
+                type = text();
                 if (type.data() == nullptr)
                     return;
                 m_entryTypes.push_back({type, offsetOf(typeAt), entryIndex, 0});
             } else if (i == 1) {
-                char const *const idsAt = value.current_location().value();
-                std::int64_t const count = array(value, "an array of ids", [&](od::value &item, std::uint64_t index) {
+                char const *const idsAt = m_cursor.at();
+                std::int64_t const count = array("an array of ids", [&](std::uint64_t index) {
                     std::int32_t target = 0;
-                    std::uint32_t offset = 0;
-                    if (!id(item, target, offset))
+                    std::uint64_t offset = 0;
+                    if (!id(target, offset))
                         return;
                     m_entryIds.push_back(target);
                     m_facts.idUses.push_back(
-                        {target, offset, m_graph, object, entryIndex, static_cast<std::uint32_t>(index), false});
+                        {offset, target, m_graph, object, entryIndex, static_cast<std::uint32_t>(index), false});
                     if (m_facts.keepModel)
                         m_facts.edges.push_back({target, type});
                 });
@@ -735,18 +654,17 @@ private:
                     error(Kind::entryWithoutIds, idsAt,
                           "an entry without ids: the library makes one only with its first reference");
             } else {
-                char const *const relationshipsAt = value.current_location().value();
-                std::int64_t const count =
-                    array(value, "an array of relationships", [&](od::value &item, std::uint64_t index) {
-                        if (!hasType(item, od::json_type::object, "a relationship, an object"))
-                            return;
-                        char const *const relationshipAt = item.current_location().value();
-                        if (SplitEntry *const found = splitAt(offsetOf(relationshipAt))) {
-                            split = found;
-                            ++splits;
-                        }
-                        readRelationship(item.get_object(), relationshipAt, index);
-                    });
+                char const *const relationshipsAt = m_cursor.at();
+                std::int64_t const count = array("an array of relationships", [&](std::uint64_t index) {
+                    if (!hasType(JsonType::object, "a relationship, an object"))
+                        return;
+                    char const *const relationshipAt = m_cursor.at();
+                    if (SplitEntry *const found = splitAt(offsetOf(relationshipAt))) {
+                        split = found;
+                        ++splits;
+                    }
+                    readRelationship(relationshipAt, index);
+                });
                 if (count == 0)
                     error(Kind::noRelationships, relationshipsAt,
                           "no relationships: the library leaves the member out then");
@@ -799,20 +717,20 @@ private:
         }
     }
 
-    void readRelationship(od::object relationship, char const *at, std::uint64_t index)
+    void readRelationship(char const *at, std::uint64_t index)
     {
         std::int32_t target = 0;
-        members(relationship, at, relationshipMembers, 2, [&](std::size_t i, od::value &value) {
+        members(at, relationshipMembers, 2, [&](std::size_t i) {
             if (i == 0) {
-                std::uint32_t offset = 0;
-                if (!id(value, target, offset))
+                std::uint64_t offset = 0;
+                if (!id(target, offset))
                     return;
                 m_related.push_back({target, offset, index});
             } else {
-                char const *const metadataAt = value.current_location().value();
-                bool const object = value.type() == od::json_type::object;
+                char const *const metadataAt = m_cursor.at();
+                bool const object = m_cursor.type() == JsonType::object;
                 auto const firstPair = static_cast<std::uint32_t>(m_facts.relationshipPairs.size());
-                std::uint64_t const pairs = metadata(value, true);
+                std::uint64_t const pairs = metadata(true);
                 if (m_facts.keepModel)
                     m_relatedPairs.push_back({target, firstPair, static_cast<std::uint32_t>(pairs)});
                 if (pairs == 0 && object)
@@ -825,25 +743,23 @@ private:
 
     struct Related {
         std::int32_t id;
-        std::uint32_t offset;
+        std::uint64_t offset;
         std::uint64_t index;
         bool operator<(Related const &other) const { return id != other.id ? id < other.id : offset < other.offset; }
     };
 
-    simdjson::padded_string_view m_bytes;
+    JsonCursor m_cursor;
     char const *m_base;
     Findings &m_findings;
     Facts &m_facts;
-    od::parser &m_parser;
     JsonPath m_path;
     std::uint32_t m_graph = 0;
-    std::uint64_t m_spacesInTexts = 0;
     bool m_skipped = false;
     bool m_tracking = true; // the JSON Pointer of each value is kept
     std::vector<SplitEntry> *m_splits = nullptr;
     struct EntryType {
         std::string_view type;
-        std::uint32_t offset;
+        std::uint64_t offset;
         std::uint32_t entry;
         std::uint64_t hash;
     };
@@ -870,24 +786,23 @@ private:
 
 } // namespace
 
-ReadResult readDocument(simdjson::padded_string_view bytes, Findings &findings, Facts &facts)
+ReadResult readDocument(std::string_view bytes, Findings &findings, Facts &facts, ReadOptions const &options)
 {
-    od::parser parser;
-    return Reader(bytes, findings, facts, parser).run();
+    return Reader(bytes, findings, facts, options).run();
 }
 
-ReadResult readObjects(simdjson::ondemand::parser &parser, simdjson::padded_string_view bytes, std::uint32_t graph,
-                       std::uint32_t first, Findings &findings, Facts &facts, std::vector<SplitEntry> *splits)
+ReadResult readObjects(std::string_view bytes, std::uint32_t graph, std::uint32_t first, Findings &findings,
+                       Facts &facts, std::vector<SplitEntry> *splits)
 {
-    Reader reader(bytes, findings, facts, parser);
+    Reader reader(bytes, findings, facts, ReadOptions());
     reader.splitEntries(splits);
     return reader.runObjects(graph, first);
 }
 
-ReadResult readRelationships(simdjson::ondemand::parser &parser, simdjson::padded_string_view bytes,
-                             std::vector<std::int32_t> &targets, Findings &findings, Facts &facts)
+ReadResult readRelationships(std::string_view bytes, std::vector<std::int32_t> &targets, Findings &findings,
+                             Facts &facts)
 {
-    return Reader(bytes, findings, facts, parser).runRelationships(targets);
+    return Reader(bytes, findings, facts, ReadOptions()).runRelationships(targets);
 }
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader

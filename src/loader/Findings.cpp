@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 namespace {
 
@@ -162,4 +162,4 @@ void Findings::finish(char const *bytes, std::size_t size)
     }
 }
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 namespace {
 
@@ -112,4 +112,4 @@ void checkReferences(Facts &facts, Findings &findings)
     }
 }
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader

@@ -1,37 +1,42 @@
-#ifndef DESIGNDESCRIPTION_TOOLS_DOCUMENTREADER_H
-#define DESIGNDESCRIPTION_TOOLS_DOCUMENTREADER_H
+#ifndef DESIGNDESCRIPTION_SRC_LOADER_RULES_H
+#define DESIGNDESCRIPTION_SRC_LOADER_RULES_H
 
 #include "Facts.h"
 #include "Findings.h"
 
-#include <simdjson.h>
-
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
-// What the fast reader saw beside its findings.
+// What the reader saw beside its findings.
 struct ReadResult {
     // The reader stopped where the bytes are not JSON (or not UTF-8); the
     // byte-by-byte scan says where and why.
     bool stopped = false;
-    // Whitespace between tokens, or bytes the reader passed over unread:
-    // the byte-by-byte scan must look at them.
+    // Whitespace, or bytes the reader judged no further: the byte-by-byte
+    // scan must look at them.
     bool needsScan = false;
     // The design objects read by readObjects.
     std::uint32_t objects = 0;
 };
 
-// Reads the document once with simdjson's On Demand parser and checks its
+struct ReadOptions {
+    // Texts may hold bytes that are not UTF-8, as the library writes what
+    // its callers give it: each such text is a note, not the end of JSON.
+    bool foreignBytesInTexts = false;
+};
+
+// Reads the document once, in one pass over its bytes, and checks its
 // layout: every kind of object with exactly its members, in the library's
 // order and with their types; ids, versions and dates in range and form;
 // texts escaped as the library escapes them; one entry per reference type
 // in an object, one relationship per target in an entry, each among the
 // entry's ids. The checks that need the whole document (ids given twice,
 // ids that name no object) are left to the facts it keeps.
-ReadResult readDocument(simdjson::padded_string_view bytes, Findings &findings, Facts &facts);
-
+ReadResult readDocument(std::string_view bytes, Findings &findings, Facts &facts,
+                        ReadOptions const &options = ReadOptions());
 // A reference entry whose relationships are read apart from its object,
 // but for the first and the last, which stay to mark the place.
 struct SplitEntry {
@@ -49,18 +54,17 @@ struct SplitEntry {
 
 // The same for bytes that are a JSON array of the design objects of one
 // graph, `first` being the index of the first in the graph's
-// "designObjects"; offsets are the bytes' own. The parser is kept from one
-// call to the next, with its memory. `splits`, when given, names the
-// entries whose relationships are read apart, in the order of the bytes.
-ReadResult readObjects(simdjson::ondemand::parser &parser, simdjson::padded_string_view bytes, std::uint32_t graph,
-                       std::uint32_t first, Findings &findings, Facts &facts,
-                       std::vector<SplitEntry> *splits = nullptr);
+// "designObjects"; offsets are the bytes' own. `splits`, when given, names
+// the entries whose relationships are read apart, in the order of the
+// bytes.
+ReadResult readObjects(std::string_view bytes, std::uint32_t graph, std::uint32_t first, Findings &findings,
+                       Facts &facts, std::vector<SplitEntry> *splits = nullptr);
 
 // The same for bytes that are a JSON array of relationships of one entry;
 // their targets go to `targets`, in order.
-ReadResult readRelationships(simdjson::ondemand::parser &parser, simdjson::padded_string_view bytes,
-                             std::vector<std::int32_t> &targets, Findings &findings, Facts &facts);
+ReadResult readRelationships(std::string_view bytes, std::vector<std::int32_t> &targets, Findings &findings,
+                             Facts &facts);
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader
 
 #endif

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 std::size_t utf8Length(unsigned char const *bytes, std::size_t size, std::size_t at)
 {
@@ -331,4 +331,4 @@ ScanResult strictScan(char const *bytes, std::size_t size)
     return Scanner(bytes, size).run();
 }
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader

@@ -1,10 +1,10 @@
-#ifndef DESIGNDESCRIPTION_TOOLS_REFERENCECHECK_H
-#define DESIGNDESCRIPTION_TOOLS_REFERENCECHECK_H
+#ifndef DESIGNDESCRIPTION_SRC_LOADER_REFERENCECHECK_H
+#define DESIGNDESCRIPTION_SRC_LOADER_REFERENCECHECK_H
 
 #include "Facts.h"
 #include "Findings.h"
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 // The checks that need every id of the document: no id given to two design
 // objects (an error), and every id in "rootIds" and "ids" naming a design
@@ -12,6 +12,6 @@ namespace ddtool {
 // references to objects it was never given).
 void checkReferences(Facts &facts, Findings &findings);
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader
 
 #endif
