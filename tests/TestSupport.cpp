@@ -4,6 +4,7 @@
 
 #if defined(DESIGNDESCRIPTION_TEST_READER_CHECK)
 #  include <Check.h>
+#  include <LoaderRules.h>
 #endif
 
 #include <atomic>
@@ -160,12 +161,12 @@ std::string write(velmarin::quillmesh::designdescription::DesignDescription &des
 #if defined(DESIGNDESCRIPTION_TEST_READER_CHECK)
     {
         std::string const bytes = readFile(path);
-        simdjson::padded_string const padded(bytes);
+        std::string padded(bytes);
         ddtool::Facts facts;
         ddtool::Findings const findings = ddtool::checkDocument(padded, facts);
         // The library copies texts byte for byte; where a test gave bytes that
         // are not UTF-8 on purpose, that is the one error the reader reports.
-        bool const utf8 = simdjson::validate_utf8(bytes.data(), bytes.size());
+        bool const utf8 = ddtool::strictScan(bytes.data(), bytes.size()).errorReason != "not UTF-8";
         std::string errors;
         for (ddtool::Finding const &f : findings.all()) {
             if (f.severity == ddtool::Severity::error)

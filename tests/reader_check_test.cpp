@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include <Check.h>
-#include <InputFile.h>
+#include <LoaderRules.h>
 #include <Needles.h>
 #include <PieceCheck.h>
 
@@ -74,7 +74,7 @@ std::string sampleDocument()
 
 ddtool::Findings check(std::string const &bytes)
 {
-    simdjson::padded_string const padded(bytes);
+    std::string padded(bytes);
     ddtool::Facts facts;
     return ddtool::checkDocument(padded, facts);
 }
@@ -240,7 +240,7 @@ TEST(ReaderCheck, ThePiecesGiveWhatTheWholeGives)
     last.rootDesignObject(*objects[30]).rootDesignObject(loose);
     description.designGraph(first).designGraph(empty).designGraph(last);
     std::string const document = write(description);
-    simdjson::padded_string const padded(document);
+    std::string padded(document);
 
     ddtool::Facts whole;
     whole.keepModel = true; // reads the document whole
@@ -341,7 +341,7 @@ TEST(ReaderCheck, LongRunsOfRelationshipsReadApartAreJudgedAsAWhole)
             ASSERT_NE(at, std::string::npos) << c.what;
             bytes.replace(at, from.size(), to);
         }
-        simdjson::padded_string const padded(bytes);
+        std::string padded(bytes);
         ddtool::Facts whole;
         whole.keepModel = true; // reads the document whole
         ddtool::Findings const all = ddtool::checkDocument(padded, whole);
@@ -460,7 +460,7 @@ TEST(ReaderCheck, ASkeletonThatIsTheBulkIsReadInPlaceAndPutBack)
     }();
     for (bool const clean : {true, false}) {
         std::string const &bytes = clean ? document : broken;
-        simdjson::padded_string const padded(bytes);
+        std::string padded(bytes);
         ddtool::Facts whole;
         whole.keepModel = true;
         ddtool::Findings const all = ddtool::checkDocument(padded, whole);
@@ -501,12 +501,12 @@ TEST(ReaderCheck, FindingsPastTheLimitOfAKindAreCountedAndTheFirstListed)
     };
     Case const cases[] = {
         {"JSON throughout", std::string(frame).insert(at, empties)},
-        // simdjson reads past the leading zero, the byte-by-byte reading
-        // does not.
+        // Not JSON from the leading zero on: what stands after it is no
+        // finding.
         {"not JSON in the middle", std::string(frame).insert(at, empties + R"({"about":01},)" + empties)},
     };
     for (Case const &c : cases) {
-        simdjson::padded_string const padded(c.bytes);
+        std::string padded(c.bytes);
         ddtool::Facts facts;
         ddtool::Findings const all = ddtool::checkDocument(padded, facts, 1, 0);
         for (std::size_t limit : {1u, 7u, 100u}) {

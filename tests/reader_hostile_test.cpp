@@ -7,7 +7,7 @@
 #include "TestSupport.h"
 
 #include <Check.h>
-#include <InputFile.h>
+#include <LoaderRules.h>
 
 #include <gtest/gtest.h>
 

@@ -34,7 +34,7 @@ bool same(ddtool::Finding const &a, ddtool::Finding const &b)
 }
 
 // The limited reading against the reading without a limit.
-void checkLimit(simdjson::padded_string const &bytes, ddtool::Findings const &all, std::size_t limit)
+void checkLimit(std::string &bytes, ddtool::Findings const &all, std::size_t limit)
 {
     ddtool::Facts facts;
     facts.keepModel = true;
@@ -66,7 +66,7 @@ void checkLimit(simdjson::padded_string const &bytes, ddtool::Findings const &al
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const *data, std::size_t size)
 {
-    simdjson::padded_string const bytes(reinterpret_cast<char const *>(data), size);
+    std::string bytes(reinterpret_cast<char const *>(data), size);
     ddtool::Facts facts;
     facts.keepModel = true;
     ddtool::Findings const findings = ddtool::checkDocument(bytes, facts, 1, 0);

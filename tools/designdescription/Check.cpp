@@ -8,7 +8,7 @@
 
 namespace ddtool {
 
-Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts, unsigned jobs, std::size_t maxFindings)
+Findings checkDocument(std::string_view bytes, Facts &facts, unsigned jobs, std::size_t maxFindings)
 {
     // The summary and the drawing keep texts of the file's, which a piece's
     // copy would not give them.

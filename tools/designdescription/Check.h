@@ -3,8 +3,6 @@
 
 #include "LoaderRules.h"
 
-#include <simdjson.h>
-
 namespace ddtool {
 
 // Every way the bytes depart from what the library writes, in the order of
@@ -13,7 +11,7 @@ namespace ddtool {
 // findings do not depend on how many. Past `maxFindings` of one kind (0 for
 // no limit) findings are counted, not listed. The bytes must be writable
 // (see checkInPieces); they are as they were on return.
-Findings checkDocument(simdjson::padded_string_view bytes, Facts &facts, unsigned jobs = 1,
+Findings checkDocument(std::string_view bytes, Facts &facts, unsigned jobs = 1,
                        std::size_t maxFindings = defaultMaxFindings);
 
 } // namespace ddtool

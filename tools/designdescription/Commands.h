@@ -1,11 +1,8 @@
 #ifndef DESIGNDESCRIPTION_TOOLS_COMMANDS_H
 #define DESIGNDESCRIPTION_TOOLS_COMMANDS_H
 
-#include "InputFile.h"
 #include "LoaderRules.h"
 #include "Report.h"
-
-#include <simdjson.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "Check.h"
 #include "Commands.h"
-#include "InputFile.h"
+#include "LoaderRules.h"
 #include "Report.h"
 
 #include <new>

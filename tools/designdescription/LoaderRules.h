@@ -6,6 +6,7 @@
 
 #include "loader/Facts.h"
 #include "loader/Findings.h"
+#include "loader/InputFile.h"
 #include "loader/JsonPointer.h"
 #include "loader/ReferenceCheck.h"
 #include "loader/Rules.h"

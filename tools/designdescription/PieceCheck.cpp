@@ -2,13 +2,14 @@
 
 #include "LoaderRules.h"
 #include "Needles.h"
-#include "Parallel.h"
+#include "loader/Parallel.h"
 
 #include "document/DocumentLayout.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -313,29 +314,33 @@ void planSplits(std::string_view text, std::size_t index, Batch &batch, std::vec
         batch.splits[i].keptLast = copyOffset(batch, batch.removed[i].end) + 1;
 }
 
-// A padded buffer of `size` bytes; simdjson's gives no memory back as a
-// null buffer, without a throw.
-simdjson::padded_string padded(std::size_t size)
-{
-    simdjson::padded_string buffer(size);
-    if (buffer.data() == nullptr)
-        throw std::bad_alloc();
-    return buffer;
-}
+// A reader's buffer for copies of pieces, grown as they need.
+struct Buffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+
+    char *reserve(std::size_t needed)
+    {
+        if (!bytes || size < needed) {
+            bytes = std::make_unique<char[]>(needed);
+            size = needed;
+        }
+        return bytes.get();
+    }
+};
 
 // The bytes of [begin, end) but the removed ranges, wrapped in brackets
-// when asked, in a buffer of the reader's; a view of them, padded.
-simdjson::padded_string_view gathered(std::string_view text, std::size_t begin, std::size_t end,
-                                      std::vector<Cut> const &removed, simdjson::padded_string &buffer,
-                                      bool brackets = true)
+// when asked, in a buffer of the reader's; a view of them.
+std::string_view gathered(std::string_view text, std::size_t begin, std::size_t end, std::vector<Cut> const &removed,
+                          Buffer &buffer, bool brackets = true)
 {
     std::size_t const wrap = brackets ? 1 : 0;
     std::size_t length = end - begin;
     for (Cut const &run : removed)
         length -= run.end - run.begin;
-    if (buffer.data() == nullptr || buffer.size() < length + 2 * wrap)
-        buffer = padded(length + 2 * wrap + length / 4);
-    char *into = buffer.data();
+    char *const start =
+        buffer.size < length + 2 * wrap ? buffer.reserve(length + 2 * wrap + length / 4) : buffer.bytes.get();
+    char *into = start;
     if (brackets)
         *into++ = '[';
     std::size_t from = begin;
@@ -347,8 +352,7 @@ simdjson::padded_string_view gathered(std::string_view text, std::size_t begin, 
     std::memcpy(into, text.data() + from, end - from);
     if (brackets)
         into[end - from] = ']';
-    // A padded string holds its padding past its size.
-    return simdjson::padded_string_view(buffer.data(), length + 2 * wrap, buffer.size() + simdjson::SIMDJSON_PADDING);
+    return std::string_view(start, length + 2 * wrap);
 }
 
 // A batch with nothing left out, bracketed where it stands in the file's
@@ -357,12 +361,12 @@ simdjson::padded_string_view gathered(std::string_view text, std::size_t begin, 
 // that comma, so only one batch at a time may be read so.
 class BracketsInPlace {
 public:
-    BracketsInPlace(simdjson::padded_string_view bytes, Batch const &batch)
+    BracketsInPlace(std::string_view bytes, Batch const &batch)
         : m_open(const_cast<char *>(bytes.data()) + batch.begin - 1)
         , m_close(const_cast<char *>(bytes.data()) + batch.end)
         , m_opened(*m_open)
         , m_closed(*m_close)
-        , m_view(m_open, batch.end - batch.begin + 2, bytes.capacity() - (batch.begin - 1))
+        , m_view(m_open, batch.end - batch.begin + 2)
     {
         *m_open = '[';
         *m_close = ']';
@@ -375,23 +379,23 @@ public:
     BracketsInPlace(BracketsInPlace const &) = delete;
     BracketsInPlace &operator=(BracketsInPlace const &) = delete;
 
-    simdjson::padded_string_view view() const { return m_view; }
+    std::string_view view() const { return m_view; }
 
 private:
     char *m_open;
     char *m_close;
     char m_opened;
     char m_closed;
-    simdjson::padded_string_view m_view;
+    std::string_view m_view;
 };
 
 // Reads a batch, in place where `inPlace` allows it and nothing is left
 // out of it, else from a copy; false when it has anything to say.
-bool readBatch(simdjson::padded_string_view bytes, Batch &batch, simdjson::padded_string &buffer, bool inPlace)
+bool readBatch(std::string_view bytes, Batch &batch, Buffer &buffer, bool inPlace)
 {
     std::string_view const text(bytes.data(), bytes.length());
     std::optional<BracketsInPlace> brackets;
-    simdjson::padded_string_view view;
+    std::string_view view;
     if (inPlace && batch.removed.empty()) {
         brackets.emplace(bytes, batch);
         view = brackets->view();
@@ -408,9 +412,9 @@ bool readBatch(simdjson::padded_string_view bytes, Batch &batch, simdjson::padde
     return true;
 }
 
-bool readChunk(std::string_view text, Chunk &chunk, simdjson::padded_string &buffer)
+bool readChunk(std::string_view text, Chunk &chunk, Buffer &buffer)
 {
-    simdjson::padded_string_view const view = gathered(text, chunk.begin, chunk.end, {}, buffer);
+    std::string_view const view = gathered(text, chunk.begin, chunk.end, {}, buffer);
     Findings findings;
     return clean(readRelationships(view, chunk.targets, findings, chunk.facts), findings);
 }
@@ -419,12 +423,12 @@ bool readChunk(std::string_view text, Chunk &chunk, simdjson::padded_string &buf
 // read, by `jobs` threads with a parser each; false when one had anything
 // to say.
 template <typename ReadSkeleton>
-bool readPieces(simdjson::padded_string_view bytes, ReadSkeleton readSkeleton, std::vector<Batch> &batches,
+bool readPieces(std::string_view bytes, ReadSkeleton readSkeleton, std::vector<Batch> &batches,
                 std::vector<Chunk> &chunks, unsigned jobs)
 {
     std::string_view const text(bytes.data(), bytes.length());
     struct Reader {
-        simdjson::padded_string buffer;
+        Buffer buffer;
     };
     std::size_t const pieces = 1 + batches.size() + chunks.size();
     std::vector<Reader> readers(std::max<std::size_t>(1, std::min<std::size_t>(jobs, pieces)));
@@ -514,21 +518,19 @@ constexpr std::size_t inPlaceFrom = std::size_t{1} << 20;
 
 // The file's bytes with the cuts moved out, the skeleton's bytes closed up
 // in the file's own buffer, for as long as this lives; then as they were.
-// The buffer is the reader's own (InputFile.h) or a caller's padded string,
+// The buffer is the reader's own (InputFile.h) or a caller's,
 // writable either way, and no other thread reads it meanwhile.
 class SkeletonInPlace {
 public:
-    SkeletonInPlace(simdjson::padded_string_view bytes, std::vector<Cut> const &cuts)
+    SkeletonInPlace(std::string_view bytes, std::vector<Cut> const &cuts)
         : m_data(const_cast<char *>(bytes.data()))
         , m_size(bytes.length())
-        , m_capacity(bytes.capacity())
         , m_cuts(cuts)
     {
         std::size_t saved = 0;
         for (Cut const &cut : cuts)
             saved += cut.end - cut.begin;
-        m_saved = padded(saved);
-        char *into = m_saved.data();
+        char *into = m_saved.reserve(saved);
         for (Cut const &cut : cuts) {
             std::memcpy(into, m_data + cut.begin, cut.end - cut.begin);
             into += cut.end - cut.begin;
@@ -541,8 +543,6 @@ public:
             at += to - from;
         }
         m_length = at;
-        // The bytes past the skeleton, its padding, as no token.
-        std::memset(m_data + m_length, ' ', std::min(simdjson::SIMDJSON_PADDING, m_size - m_length));
     }
     ~SkeletonInPlace()
     {
@@ -554,7 +554,7 @@ public:
             at -= to - from;
             std::memmove(m_data + from, m_data + at, to - from);
         }
-        char const *saved = m_saved.data();
+        char const *saved = m_saved.bytes.get();
         for (Cut const &cut : m_cuts) {
             std::memcpy(m_data + cut.begin, saved, cut.end - cut.begin);
             saved += cut.end - cut.begin;
@@ -563,21 +563,20 @@ public:
     SkeletonInPlace(SkeletonInPlace const &) = delete;
     SkeletonInPlace &operator=(SkeletonInPlace const &) = delete;
 
-    simdjson::padded_string_view view() const { return simdjson::padded_string_view(m_data, m_length, m_capacity); }
+    std::string_view view() const { return std::string_view(m_data, m_length); }
 
 private:
     char *m_data;
     std::size_t m_size;
-    std::size_t m_capacity;
     std::vector<Cut> const &m_cuts;
-    simdjson::padded_string m_saved;
+    Buffer m_saved;
     std::size_t m_length = 0;
 };
 
 } // namespace
 
-bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, unsigned jobs,
-                   PieceSizes const &sizes, PieceCounts *counts)
+bool checkInPieces(std::string_view bytes, Findings &findings, Facts &facts, unsigned jobs, PieceSizes const &sizes,
+                   PieceCounts *counts)
 {
     // A thread for each batch at most: a small document is read on one,
     // without the cost of starting any.
@@ -593,7 +592,7 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
     for (Cut const &cut : cuts)
         objectBytes += cut.end - cut.begin;
     std::size_t const skeletonBytes = text.size() - objectBytes;
-    auto const readSkeleton = [&](simdjson::padded_string_view skeleton) {
+    auto const readSkeleton = [&](std::string_view skeleton) {
         return clean(readDocument(skeleton, findings, facts), findings) && facts.objectIds.size() == 0;
     };
     // Where the skeleton is the bulk of the file, a copy of it would double
@@ -604,7 +603,7 @@ bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts
     auto const readSkeletonCopy = [&] {
         if (skeletonInPlace)
             return true;
-        simdjson::padded_string buffer;
+        Buffer buffer;
         return readSkeleton(gathered(text, 0, text.size(), cuts, buffer, false));
     };
 

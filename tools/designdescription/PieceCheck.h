@@ -3,8 +3,6 @@
 
 #include "LoaderRules.h"
 
-#include <simdjson.h>
-
 #include <cstddef>
 
 namespace ddtool {
@@ -28,16 +26,15 @@ struct PieceCounts {
 
 // Checks a document as what the library writes is laid out: each graph's
 // design objects in batches, read by `jobs` threads, and the rest of the
-// document without them. A batch's index of simdjson then stays in the
-// caches, and the memory beside the file's bytes stays a few MiB a thread,
-// where the whole document's index would be larger than the file. True
+// document without them, the memory beside the file's bytes a few MiB a
+// thread. True
 // when every piece was read without an error, `findings` then holding the
 // notes of the whole; false when a piece did not fit or had anything to
 // say, and the document is to be read whole for findings in their places.
 // The bytes must be writable: a skeleton that is the bulk of the file is
 // read in their buffer, the design objects moved out meanwhile and put
 // back before this returns.
-bool checkInPieces(simdjson::padded_string_view bytes, Findings &findings, Facts &facts, unsigned jobs,
+bool checkInPieces(std::string_view bytes, Findings &findings, Facts &facts, unsigned jobs,
                    PieceSizes const &sizes = PieceSizes(), PieceCounts *counts = nullptr);
 
 } // namespace ddtool

@@ -2,7 +2,7 @@
 // documents. See usage() or the manual page.
 
 #include "Commands.h"
-#include "InputFile.h"
+#include "LoaderRules.h"
 #include "Report.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include <fcntl.h>
@@ -13,13 +14,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 namespace {
 
+// The largest file taken: what a size_t counts, with room to spare.
+constexpr std::uint64_t maxFileSize = std::numeric_limits<std::size_t>::max() / 2;
+
 std::string tooLarge()
 {
-    return "larger than 4 GiB, the most this reader takes";
+    return "larger than this system can hold in memory";
 }
 
 // Reads up to `size` bytes at `offset` (or where the descriptor stands, for
@@ -55,11 +59,17 @@ std::string kindOf(mode_t mode)
 
 } // namespace
 
+std::string Input::failed(int code)
+{
+    m_error = code;
+    return std::strerror(code);
+}
+
 bool Input::reserve(std::size_t capacity)
 {
     if (capacity <= m_capacity && m_bytes)
         return true;
-    std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity + simdjson::SIMDJSON_PADDING]);
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
     if (!bytes)
         return false;
     // Huge pages, where the system gives them on request, for a reading on
@@ -87,7 +97,7 @@ bool Input::readRegular(int fd, std::uint64_t size, unsigned jobs, std::string &
 {
     constexpr std::size_t part = std::size_t{4} << 20;
     if (!reserve(static_cast<std::size_t>(size))) {
-        problem = std::strerror(ENOMEM);
+        problem = failed(ENOMEM);
         return false;
     }
     std::size_t const parts = (static_cast<std::size_t>(size) + part - 1) / part;
@@ -107,7 +117,7 @@ bool Input::readRegular(int fd, std::uint64_t size, unsigned jobs, std::string &
         return got == static_cast<ssize_t>(length);
     });
     if (failure.load() != 0) {
-        problem = std::strerror(failure.load());
+        problem = failed(failure.load());
         return false;
     }
     if (shorter.load()) {
@@ -122,7 +132,7 @@ bool Input::readRegular(int fd, std::uint64_t size, unsigned jobs, std::string &
     }
     m_size = static_cast<std::size_t>(size);
     if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) {
-        problem = std::strerror(errno);
+        problem = failed(errno);
         return false;
     }
     return readToEnd(fd, problem);
@@ -141,23 +151,24 @@ bool Input::readToEnd(int fd, std::string &problem)
             ssize_t const n = readSome(fd, &probe, 1, -1);
             if (n <= 0) {
                 if (n < 0)
-                    problem = std::strerror(errno);
+                    problem = failed(errno);
                 return n == 0;
             }
             if (m_size >= maxFileSize) {
                 problem = tooLarge();
+                m_error = EFBIG;
                 return false;
             }
             std::size_t const grown = std::max<std::size_t>(m_capacity * 2, std::size_t{1} << 16);
             if (!reserve(static_cast<std::size_t>(std::min<std::uint64_t>(grown, maxFileSize)))) {
-                problem = std::strerror(ENOMEM);
+                problem = failed(ENOMEM);
                 return false;
             }
             m_bytes[m_size++] = probe;
         }
         ssize_t const n = readSome(fd, m_bytes.get() + m_size, m_capacity - m_size, -1);
         if (n < 0) {
-            problem = std::strerror(errno);
+            problem = failed(errno);
             return false;
         }
         m_size += static_cast<std::size_t>(n);
@@ -169,6 +180,7 @@ bool Input::readToEnd(int fd, std::string &problem)
 bool Input::read(std::string const &path, std::string &problem, unsigned jobs)
 {
     m_size = 0;
+    m_error = 0;
     m_hugePages = jobs > 1;
     bool const standardInput = path == "-";
     // Without O_NONBLOCK, the open of a FIFO waits for a writer, for ever
@@ -176,15 +188,16 @@ bool Input::read(std::string const &path, std::string &problem, unsigned jobs)
     // has said it is a regular file.
     int const fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        problem = std::strerror(errno);
+        problem = failed(errno);
         return false;
     }
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
     if (!ok) {
-        problem = std::strerror(errno);
+        problem = failed(errno);
     } else if (S_ISDIR(st.st_mode)) {
         problem = "a folder, not a file";
+        m_error = EISDIR;
         ok = false;
     } else if (standardInput
                && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) || ::isatty(fd) == 1)) {
@@ -192,7 +205,7 @@ bool Input::read(std::string const &path, std::string &problem, unsigned jobs)
         // regular file into a buffer of its size.
         auto const size = static_cast<std::uint64_t>(S_ISREG(st.st_mode) ? st.st_size : 0);
         if (!reserve(static_cast<std::size_t>(std::min(size, maxFileSize)))) {
-            problem = std::strerror(ENOMEM);
+            problem = failed(ENOMEM);
             ok = false;
         } else {
             ok = readToEnd(fd, problem);
@@ -200,10 +213,11 @@ bool Input::read(std::string const &path, std::string &problem, unsigned jobs)
     } else if (S_ISREG(st.st_mode)) {
         int const flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-            problem = std::strerror(errno);
+            problem = failed(errno);
             ok = false;
         } else if (static_cast<std::uint64_t>(st.st_size) > maxFileSize) {
             problem = tooLarge();
+            m_error = EFBIG;
             ok = false;
         } else {
             // A file of /proc says it has no bytes: it is read to its end.
@@ -217,9 +231,21 @@ bool Input::read(std::string const &path, std::string &problem, unsigned jobs)
         ::close(fd);
     if (!ok)
         m_size = 0;
-    else
-        std::memset(m_bytes.get() + m_size, 0, simdjson::SIMDJSON_PADDING);
     return ok;
 }
 
-} // namespace ddtool
+bool Input::copy(void const *bytes, std::size_t size)
+{
+    m_size = 0;
+    m_error = 0;
+    if (!reserve(size)) {
+        m_error = ENOMEM;
+        return false;
+    }
+    if (size != 0)
+        std::memcpy(m_bytes.get(), bytes, size);
+    m_size = size;
+    return true;
+}
+
+} // namespace velmarin::quillmesh::designdescription::loader

@@ -1,5 +1,5 @@
-#ifndef DESIGNDESCRIPTION_TOOLS_PARALLEL_H
-#define DESIGNDESCRIPTION_TOOLS_PARALLEL_H
+#ifndef DESIGNDESCRIPTION_SRC_LOADER_PARALLEL_H
+#define DESIGNDESCRIPTION_SRC_LOADER_PARALLEL_H
 
 #include <algorithm>
 #include <atomic>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 // Calls `work(worker, item)` for each item below `items`, on up to `jobs`
 // threads (the caller's among them), each taking the next item left; a
@@ -64,6 +64,6 @@ inline unsigned threadsFor(unsigned jobs, std::size_t total, std::size_t least)
     return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(jobs, parts)));
 }
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader
 
 #endif
