@@ -47,7 +47,7 @@ __all__ = [
     "library_version",
 ]
 
-__version__ = "0.1.2"
+__version__ = "0.1.3"
 
 
 class MisuseError(ValueError):
@@ -62,7 +62,7 @@ class InternalError(RuntimeError):
 
 
 def library_version():
-    """The version of the loaded libDesignDescription, such as "0.1.2"."""
+    """The version of the loaded libDesignDescription, such as "0.1.3"."""
     return _ffi.string(_lib.dd_version()).decode("ascii")
 
 

@@ -18,6 +18,12 @@ struct ErrorRecord {
     dd_status code = DD_OK;
     int osCode = 0;
     char message[1024] = "";
+    // Of a refused document; cut short past their size.
+    char pointer[1024] = "";
+    char reason[512] = "";
+    std::uint64_t offset = 0;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
 };
 
 // Kept in the library, per thread: errno does not cross between the C
@@ -57,12 +63,32 @@ dd_status fail(dd_status code, char const *function, char const *cause, int osCo
     ErrorRecord &record = lastRecord;
     record.code = code;
     record.osCode = osCode;
+    record.pointer[0] = '\0';
+    record.reason[0] = '\0';
+    record.offset = record.line = record.column = 0;
     int const written = std::snprintf(record.message, sizeof record.message, "%s: %s", function, cause);
     if (osCode != 0 && written > 0 && static_cast<std::size_t>(written) < sizeof record.message - 3) {
         std::size_t const used = static_cast<std::size_t>(written);
         std::memcpy(record.message + used, ": ", 3);
         systemMessage(osCode, record.message + used + 2, sizeof record.message - used - 2);
     }
+    return code;
+}
+
+dd_status failWithFinding(dd_status code, char const *function, FindingPlace const &finding) noexcept
+{
+    char cause[768];
+    std::snprintf(cause, sizeof cause, "line %llu, column %llu (byte %llu): %s: %s",
+                  static_cast<unsigned long long>(finding.line), static_cast<unsigned long long>(finding.column),
+                  static_cast<unsigned long long>(finding.offset),
+                  finding.pointer[0] == '\0' ? "(the document)" : finding.pointer, finding.reason);
+    fail(code, function, cause);
+    ErrorRecord &record = lastRecord;
+    std::snprintf(record.pointer, sizeof record.pointer, "%s", finding.pointer);
+    std::snprintf(record.reason, sizeof record.reason, "%s", finding.reason);
+    record.offset = finding.offset;
+    record.line = finding.line;
+    record.column = finding.column;
     return code;
 }
 
@@ -88,6 +114,12 @@ int lastOsError() noexcept
 char const *lastErrorMessage() noexcept
 {
     return lastRecord.message;
+}
+
+FindingPlace lastFinding() noexcept
+{
+    ErrorRecord const &record = lastRecord;
+    return FindingPlace{record.pointer, record.reason, record.offset, record.line, record.column};
 }
 
 } // namespace velmarin::quillmesh::designdescription::detail

@@ -137,8 +137,8 @@ void Findings::finish(char const *bytes, std::size_t size)
         last.severity = k.severity;
         last.more = k.leftOut - 1;
         if (last.more != 0)
-            last.reason += "; and " + std::to_string(last.more)
-                + " more of this kind after it, not listed (--max-findings=0 lists them all)";
+            last.reason +=
+                "; and " + std::to_string(last.more) + " more of this kind after it, not listed" + m_moreHint;
         m_findings.push_back(std::move(last));
         k.leftOut = 0;
         k.anyLeftOut = false;
@@ -148,6 +148,7 @@ void Findings::finish(char const *bytes, std::size_t size)
     // One pass over the bytes up to the last finding.
     std::uint64_t line = 1;
     std::uint64_t lineStart = 0;
+    std::uint64_t characters = 0; // that begin on the line before `at`
     std::uint64_t at = 0;
     for (Finding &finding : m_findings) {
         std::uint64_t const end = std::min<std::uint64_t>(finding.offset, size);
@@ -155,10 +156,15 @@ void Findings::finish(char const *bytes, std::size_t size)
             if (bytes[at] == '\n') {
                 ++line;
                 lineStart = at + 1;
+                characters = 0;
+            } else if ((static_cast<unsigned char>(bytes[at]) & 0xC0) != 0x80) {
+                // Every byte but a UTF-8 continuation byte begins one.
+                ++characters;
             }
         }
         finding.line = line;
         finding.column = finding.offset - lineStart + 1;
+        finding.characterColumn = characters + 1;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmarin::quillmesh::designdescription::loader {
@@ -58,9 +59,11 @@ struct Finding {
     std::uint64_t offset = 0; // the byte where it stands
     std::string pointer;      // RFC 6901 JSON Pointer; empty for the whole document
     std::string reason;
-    // Filled in by placeLines: 1-based, the column counted in bytes.
+    // Filled in by finish: 1-based, the column counted in bytes and in
+    // characters (Unicode code points), as editors count them.
     std::uint64_t line = 0;
     std::uint64_t column = 0;
+    std::uint64_t characterColumn = 0;
     // The findings of its kind after it that are not listed: set on the
     // last listed one of a kind past the limit, whose reason says so.
     std::uint64_t more = 0;
@@ -90,6 +93,9 @@ public:
     // In the order of the file, with line and column; the last listed
     // finding of a kind past its limit says how many more there are.
     void finish(char const *bytes, std::size_t size);
+    // What the last listed finding of a kind past its limit adds after
+    // "not listed": how to have them all.
+    void moreHint(std::string hint) { m_moreHint = std::move(hint); }
 
     std::vector<Finding> const &all() const { return m_findings; }
     std::size_t errors() const { return m_errors; }
@@ -115,6 +121,7 @@ private:
     void tally(Severity severity, std::int64_t n);
 
     std::size_t m_limit; // kept per kind; the last listed is the first left out
+    std::string m_moreHint = " (--max-findings=0 lists them all)";
     std::uint64_t m_horizon = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t m_sequence = 0;
     std::size_t m_errors = 0;

@@ -133,6 +133,7 @@ public:
         , m_base(bytes.data())
         , m_findings(findings)
         , m_facts(facts)
+        , m_model(options.model)
     {
         m_cursor.allowForeignBytes(options.foreignBytesInTexts);
     }
@@ -428,12 +429,16 @@ private:
             return 0;
         std::uint64_t pairs = 0;
         m_cursor.object([&](std::string_view key, char const *) {
+            bool const keyEscaped = m_cursor.escapeInText() != nullptr;
             noteText(key);
             if (m_tracking)
                 m_path.pushMember(key);
             std::string_view const raw = text();
             if (m_tracking)
                 m_path.pop();
+            if (m_model != nullptr && raw.data() != nullptr)
+                (keepPairs ? m_model->relationshipPairs : m_model->pairs)
+                    .push_back(pairRef(key, keyEscaped, raw, m_cursor.escapeInText() != nullptr));
             if (keepPairs && m_facts.keepModel)
                 m_facts.relationshipPairs.emplace_back(key, raw);
             ++pairs;
@@ -442,6 +447,61 @@ private:
         });
         m_facts.metadataPairs += pairs;
         return pairs;
+    }
+
+    // A text of the description or a graph, just read: where it stands,
+    // or decoded from its escapes once.
+    Text fullText(std::string_view raw)
+    {
+        if (m_cursor.escapeInText() == nullptr)
+            return Text{raw.data(), raw.size()};
+        return m_model->decoded.add(unescapeJson(raw));
+    }
+
+    std::uint32_t spillPlace(std::size_t size) const
+    {
+        // More than 2^32 spilled texts would be a file of a hundred GB of
+        // escapes: memory runs out before.
+        if (size >= TextRef::spilledMark)
+            throw std::bad_alloc();
+        return static_cast<std::uint32_t>(size);
+    }
+
+    // A text of the object being read, just read.
+    TextRef objectText(std::string_view raw)
+    {
+        std::uint64_t const at = offsetOf(raw.data()) - m_objectBegin;
+        TextRef ref;
+        if (m_cursor.escapeInText() == nullptr && at < TextRef::spilledMark && raw.size() < TextRef::spilledMark) {
+            ref.at = static_cast<std::uint32_t>(at);
+            ref.size = static_cast<std::uint32_t>(raw.size());
+            return ref;
+        }
+        ref.at = spillPlace(m_model->spilledTexts.size());
+        ref.size = TextRef::spilledMark;
+        m_model->spilledTexts.push_back(fullText(raw));
+        return ref;
+    }
+
+    // A metadata pair of the object being read, both texts just read.
+    PairRef pairRef(std::string_view key, bool keyEscaped, std::string_view value, bool valueEscaped)
+    {
+        std::uint64_t const at = offsetOf(key.data()) - m_objectBegin;
+        PairRef ref;
+        if (!keyEscaped && !valueEscaped && at <= UINT32_MAX && key.size() < PairRef::spilledMark
+            && value.size() <= UINT16_MAX && value.data() == key.data() + key.size() + 3) {
+            ref.at = static_cast<std::uint32_t>(at);
+            ref.keySize = static_cast<std::uint16_t>(key.size());
+            ref.valueSize = static_cast<std::uint16_t>(value.size());
+            return ref;
+        }
+        SpilledPair pair;
+        pair.key = keyEscaped ? m_model->decoded.add(unescapeJson(key)) : Text{key.data(), key.size()};
+        pair.value = valueEscaped ? m_model->decoded.add(unescapeJson(value)) : Text{value.data(), value.size()};
+        ref.at = spillPlace(m_model->spilledPairs.size());
+        ref.keySize = PairRef::spilledMark;
+        m_model->spilledPairs.push_back(pair);
+        return ref;
     }
 
     void readRoot()
@@ -464,6 +524,8 @@ private:
                 std::string_view const raw = text();
                 if (m_facts.keepModel)
                     (i == 0 ? m_facts.descriptionId : i == 1 ? m_facts.descriptionName : m_facts.currentVersion) = raw;
+                if (m_model != nullptr && raw.data() != nullptr)
+                    m_model->descriptionTexts[i] = fullText(raw);
                 return;
             }
             array("an array of design graphs", [this](std::uint64_t) {
@@ -477,6 +539,11 @@ private:
 
     void readGraph(char const *at)
     {
+        GraphRecord record;
+        if (m_model != nullptr) {
+            record.firstRoot = m_model->roots.size();
+            record.firstObject = static_cast<std::uint32_t>(m_model->objects.size());
+        }
         Facts::Graph facts;
         facts.firstObject = static_cast<std::uint32_t>(m_facts.objects.size());
         std::uint32_t objects = 0;
@@ -487,10 +554,14 @@ private:
                 facts.creationDate = text();
                 if (facts.creationDate.data() != nullptr && !isCreationDate(facts.creationDate))
                     error(Kind::notADate, dateAt, "not a date and time of the form YYYY-MM-DD hh:mm:ss");
+                if (m_model != nullptr && facts.creationDate.data() != nullptr)
+                    record.creationDate = fullText(facts.creationDate);
                 break;
             }
             case 1:
                 facts.creatingService = text();
+                if (m_model != nullptr && facts.creatingService.data() != nullptr)
+                    record.creatingService = fullText(facts.creatingService);
                 break;
             case 2:
                 array("an array of ids", [&](std::uint64_t index) {
@@ -499,6 +570,8 @@ private:
                     if (!id(root, offset))
                         return;
                     m_facts.idUses.push_back({offset, root, m_graph, 0, 0, static_cast<std::uint32_t>(index), true});
+                    if (m_model != nullptr)
+                        m_model->roots.push_back(root);
                     if (m_facts.keepModel)
                         facts.roots.push_back(root);
                 });
@@ -523,10 +596,19 @@ private:
             facts.objectCount = objects;
             m_facts.graphs.push_back(std::move(facts));
         }
+        if (m_model != nullptr)
+            m_model->graphs.push_back(record);
     }
 
     void readObject(char const *at, std::uint32_t index)
     {
+        ObjectRecord record;
+        if (m_model != nullptr) {
+            record.begin = offsetOf(at);
+            record.firstPair = m_model->pairs.size();
+            record.firstEntry = m_model->entries.size();
+            m_objectBegin = record.begin;
+        }
         Facts::Object facts;
         facts.graph = m_graph;
         facts.firstEdge = static_cast<std::uint32_t>(m_facts.edges.size());
@@ -537,24 +619,29 @@ private:
                 std::uint64_t offset = 0;
                 if (id(facts.id, offset))
                     m_facts.objectIds.push_back({facts.id, offset, m_graph, index});
+                record.id = facts.id;
                 break;
             }
             case 1: {
                 std::int64_t version = 0;
                 integer(0, UINT32_MAX, "unsigned 32-bit", version);
                 facts.version = static_cast<std::uint32_t>(version);
+                record.version = facts.version;
                 break;
             }
             case 2:
-            case 5:
-                text();
-                break;
             case 3:
-                facts.relativePath = text();
-                break;
             case 4:
-                facts.displayName = text();
+            case 5: {
+                std::string_view const raw = text();
+                if (i == 3)
+                    facts.relativePath = raw;
+                else if (i == 4)
+                    facts.displayName = raw;
+                if (m_model != nullptr && raw.data() != nullptr)
+                    record.texts[i - 2] = objectText(raw);
                 break;
+            }
             case 6:
                 if (hasType(JsonType::null, "null"))
                     m_cursor.literal();
@@ -578,6 +665,8 @@ private:
             facts.edgeCount = static_cast<std::uint32_t>(m_facts.edges.size()) - facts.firstEdge;
             m_facts.objects.push_back(facts);
         }
+        if (m_model != nullptr)
+            m_model->objects.push_back(record);
     }
     // The object's reference entries of a type that an entry before them
     // has, found by sorting, where a search for each would take time of the
@@ -630,12 +719,19 @@ private:
         m_related.clear();
         m_relatedPairs.clear();
         std::size_t const firstEdge = m_facts.edges.size();
+        EntryRecord record;
+        if (m_model != nullptr) {
+            record.firstId = m_model->ids.size();
+            record.firstRelationship = m_model->relationships.size();
+        }
         members(at, entryMembers, 2, [&](std::size_t i) {
             if (i == 0) {
                 char const *const typeAt = m_cursor.at();
                 type = text();
                 if (type.data() == nullptr)
                     return;
+                if (m_model != nullptr)
+                    record.type = objectText(type);
                 m_entryTypes.push_back({type, offsetOf(typeAt), entryIndex, 0});
             } else if (i == 1) {
                 char const *const idsAt = m_cursor.at();
@@ -645,6 +741,8 @@ private:
                     if (!id(target, offset))
                         return;
                     m_entryIds.push_back(target);
+                    if (m_model != nullptr)
+                        m_model->ids.push_back(target);
                     m_facts.idUses.push_back(
                         {offset, target, m_graph, object, entryIndex, static_cast<std::uint32_t>(index), false});
                     if (m_facts.keepModel)
@@ -672,6 +770,8 @@ private:
         });
         if (m_facts.keepModel)
             pairsToEdges(firstEdge);
+        if (m_model != nullptr)
+            m_model->entries.push_back(record);
         // Once both are read, whatever their order: each relationship's
         // target among the ids, and one relationship per target.
         // Sorted as written unless the host added them out of order.
@@ -720,11 +820,15 @@ private:
     void readRelationship(char const *at, std::uint64_t index)
     {
         std::int32_t target = 0;
+        RelationshipRecord record;
+        if (m_model != nullptr)
+            record.firstPair = m_model->relationshipPairs.size();
         members(at, relationshipMembers, 2, [&](std::size_t i) {
             if (i == 0) {
                 std::uint64_t offset = 0;
                 if (!id(target, offset))
                     return;
+                record.id = target;
                 m_related.push_back({target, offset, index});
             } else {
                 char const *const metadataAt = m_cursor.at();
@@ -739,6 +843,8 @@ private:
                 ++m_facts.relationships;
             }
         });
+        if (m_model != nullptr)
+            m_model->relationships.push_back(record);
     }
 
     struct Related {
@@ -752,6 +858,8 @@ private:
     char const *m_base;
     Findings &m_findings;
     Facts &m_facts;
+    Model *m_model;
+    std::uint64_t m_objectBegin = 0;
     JsonPath m_path;
     std::uint32_t m_graph = 0;
     bool m_skipped = false;

@@ -3,6 +3,7 @@
 
 #include "Facts.h"
 #include "Findings.h"
+#include "Model.h"
 
 #include <cstdint>
 #include <string_view>
@@ -26,6 +27,8 @@ struct ReadOptions {
     // Texts may hold bytes that are not UTF-8, as the library writes what
     // its callers give it: each such text is a note, not the end of JSON.
     bool foreignBytesInTexts = false;
+    // Where the reading puts what the document holds, for the loader.
+    Model *model = nullptr;
 };
 
 // Reads the document once, in one pass over its bytes, and checks its

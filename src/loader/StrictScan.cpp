@@ -36,10 +36,11 @@ namespace {
 
 class Scanner {
 public:
-    Scanner(char const *bytes, std::size_t size)
+    Scanner(char const *bytes, std::size_t size, bool foreignBytesInTexts)
         : m_bytes(reinterpret_cast<unsigned char const *>(bytes))
         , m_text(bytes)
         , m_size(size)
+        , m_foreignBytesInTexts(foreignBytesInTexts)
     {
     }
 
@@ -245,11 +246,11 @@ private:
             }
             if (c >= 0x80) {
                 std::size_t const n = utf8Length(m_bytes, m_size, m_at);
-                if (n == 0) {
+                if (n == 0 && !m_foreignBytesInTexts) {
                     fail(m_at, "not UTF-8");
                     return false;
                 }
-                m_at += n;
+                m_at += n == 0 ? 1 : n;
                 continue;
             }
             if (c != '\\') {
@@ -318,6 +319,7 @@ private:
     unsigned char const *m_bytes;
     char const *m_text;
     std::size_t m_size;
+    bool m_foreignBytesInTexts;
     std::size_t m_at = 0;
     std::vector<Frame> m_frames;
     JsonPath m_path;
@@ -326,9 +328,9 @@ private:
 
 } // namespace
 
-ScanResult strictScan(char const *bytes, std::size_t size)
+ScanResult strictScan(char const *bytes, std::size_t size, bool foreignBytesInTexts)
 {
-    return Scanner(bytes, size).run();
+    return Scanner(bytes, size, foreignBytesInTexts).run();
 }
 
 } // namespace velmarin::quillmesh::designdescription::loader

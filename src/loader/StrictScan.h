@@ -27,7 +27,8 @@ struct ScanResult {
 // Containers nested deeper than this are refused, as the fast reader does.
 inline constexpr std::size_t maxDepth = 1024;
 
-ScanResult strictScan(char const *bytes, std::size_t size);
+// `foreignBytesInTexts` lets bytes that are not UTF-8 stand inside texts.
+ScanResult strictScan(char const *bytes, std::size_t size, bool foreignBytesInTexts = false);
 
 // The length of the UTF-8 sequence at `at` (1 to 4), or 0 where the bytes
 // there are not UTF-8 (overlong forms, surrogates and values past U+10FFFF

@@ -11,6 +11,7 @@
 #include "loader/ReferenceCheck.h"
 #include "loader/Rules.h"
 #include "loader/StrictScan.h"
+#include "loader/WholeCheck.h"
 
 namespace ddtool {
 using namespace velmarin::quillmesh::designdescription::loader;

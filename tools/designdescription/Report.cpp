@@ -114,37 +114,13 @@ std::string counted(std::size_t n, char const *one, char const *many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// The characters that begin in bytes [from, to): every byte that is not a
-// UTF-8 continuation byte.
-std::uint64_t characters(char const *bytes, std::uint64_t from, std::uint64_t to)
-{
-    return static_cast<std::uint64_t>(
-        std::count_if(bytes + from, bytes + to, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 } // namespace
 
-void reportFindings(std::FILE *out, Format format, std::string const &file, Findings const &findings, char const *bytes,
-                    std::size_t size)
+void reportFindings(std::FILE *out, Format format, std::string const &file, Findings const &findings)
 {
     std::string const shownFile = format == Format::text ? shownLine(file) : jsonString(file);
-    // The findings come in the order of the file: the characters of a line
-    // are counted once, from one finding to the next.
-    std::uint64_t lastLine = 0;
-    std::uint64_t lastOffset = 0;
-    std::uint64_t lastColumn = 0;
     for (Finding const &f : findings.all()) {
-        std::uint64_t const offset = std::min<std::uint64_t>(f.offset, size);
-        std::uint64_t column = 0;
-        if (f.line == lastLine && offset >= lastOffset) {
-            column = lastColumn + characters(bytes, lastOffset, offset);
-        } else {
-            std::uint64_t const lineStart = offset - std::min<std::uint64_t>(offset, f.column - 1);
-            column = 1 + characters(bytes, lineStart, offset);
-        }
-        lastLine = f.line;
-        lastOffset = offset;
-        lastColumn = column;
+        std::uint64_t const column = f.characterColumn;
         std::string line;
         if (format == Format::text) {
             line = shownFile + ":" + std::to_string(f.line) + ":" + std::to_string(column) + ": "

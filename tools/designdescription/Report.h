@@ -35,10 +35,9 @@ void put(std::FILE *out, std::string_view text);
 // Prints the findings of one file and the summary line after them:
 // "FILE:LINE:COLUMN: error: POINTER: reason" and "FILE: N errors, M notes"
 // as text, or one JSON object a line. Columns count characters (code
-// points) of the line, read from the file's `bytes`; the JSON lines give
-// the column in bytes and the file's byte offset beside them.
-void reportFindings(std::FILE *out, Format format, std::string const &file, Findings const &findings, char const *bytes,
-                    std::size_t size);
+// points) of the line; the JSON lines give the column in bytes and the
+// file's byte offset beside them.
+void reportFindings(std::FILE *out, Format format, std::string const &file, Findings const &findings);
 
 // A file that could not be read at all: the line, and the line printed. As
 // JSON it is the file's summary object, with "unreadable" for the counts.

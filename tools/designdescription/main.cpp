@@ -123,7 +123,7 @@ int check(std::vector<std::string> const &files, ddtool::Format format, unsigned
             status = 2;
             continue;
         }
-        ddtool::reportFindings(stdout, format, file, findings, bytes.data(), bytes.size());
+        ddtool::reportFindings(stdout, format, file, findings);
         if (findings.errors() != 0 && status == 0)
             status = 1;
     }

@@ -1,0 +1,242 @@
+#ifndef DESIGNDESCRIPTION_SRC_LOADER_MODEL_H
+#define DESIGNDESCRIPTION_SRC_LOADER_MODEL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace velmarin::quillmesh::designdescription::loader {
+
+// A table that grows in blocks: no element moves once placed, so growing
+// never copies what is there nor holds two copies at once. The blocks
+// double from 16 elements up to 2^MaxShift and stay at that size, so a
+// small document takes little, and their memory is not touched before an
+// element is placed there. Elements are plain records, never destroyed.
+template <typename T, unsigned MaxShift = 14>
+class Column {
+    static_assert(std::is_trivially_destructible_v<T>);
+    static constexpr unsigned firstShift = 4;
+    static constexpr unsigned doublings = MaxShift - firstShift + 1; // blocks of growing size
+    // The elements of the growing blocks, all of them.
+    static constexpr std::size_t growing = (std::size_t{1} << firstShift) * ((std::size_t{1} << doublings) - 1);
+
+public:
+    Column() = default;
+    Column(Column const &) = delete;
+    Column &operator=(Column const &) = delete;
+    ~Column()
+    {
+        for (T *block : m_blocks)
+            ::operator delete(block);
+    }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T &operator[](std::size_t i) { return at(i); }
+    T const &operator[](std::size_t i) const { return const_cast<Column *>(this)->at(i); }
+    T &back() { return at(m_size - 1); }
+
+    // The bytes of its blocks.
+    std::size_t bytes() const
+    {
+        std::size_t total = 0;
+        for (std::size_t block = 0; block < m_blocks.size(); ++block)
+            total += sizeOf(block) * sizeof(T);
+        return total;
+    }
+
+    // Throws std::bad_alloc when memory runs out, placing nothing.
+    void push_back(T const &value)
+    {
+        std::size_t block = 0;
+        std::size_t offset = 0;
+        place(m_size, block, offset);
+        if (block == m_blocks.size()) {
+            m_blocks.reserve(m_blocks.size() + 1);
+            m_blocks.push_back(static_cast<T *>(::operator new(sizeOf(block) * sizeof(T))));
+        }
+        ::new (static_cast<void *>(m_blocks[block] + offset)) T(value);
+        ++m_size;
+    }
+
+private:
+    static std::size_t sizeOf(std::size_t block)
+    {
+        return std::size_t{1} << (firstShift + (block < doublings ? block : doublings - 1));
+    }
+
+    static void place(std::size_t i, std::size_t &block, std::size_t &offset)
+    {
+        if (i < growing) {
+            std::size_t const q = (i >> firstShift) + 1;
+            block = static_cast<std::size_t>(63 - __builtin_clzll(q));
+            offset = i - (((std::size_t{1} << block) - 1) << firstShift);
+            return;
+        }
+        std::size_t const j = i - growing;
+        block = doublings + (j >> MaxShift);
+        offset = j & ((std::size_t{1} << MaxShift) - 1);
+    }
+
+    T &at(std::size_t i)
+    {
+        std::size_t block = 0;
+        std::size_t offset = 0;
+        place(i, block, offset);
+        return m_blocks[block][offset];
+    }
+
+    std::vector<T *> m_blocks;
+    std::size_t m_size = 0;
+};
+
+// A text handed out: bytes and their count, in the file's bytes or in the
+// document's own memory. Not NUL-terminated.
+struct Text {
+    char const *data = "";
+    std::size_t size = 0;
+    std::string_view view() const { return std::string_view(data, size); }
+};
+
+// An object's text in 8 bytes: where it stands from the object's first
+// byte and how long it is. A text with escapes, decoded once, or too far
+// or too long for 32 bits stands among the spilled texts instead, `at`
+// being its place there.
+struct TextRef {
+    static constexpr std::uint32_t spilledMark = 0xFFFFFFFFu;
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+    bool spilled() const { return size == spilledMark; }
+};
+
+// A metadata pair in 8 bytes: the key where it stands from its object's
+// first byte, the value three bytes past its end (`":"`), as the library
+// writes them. Any other pair (escapes, a reformatted layout, long texts)
+// is spilled whole, `at` being its place among the spilled pairs.
+struct PairRef {
+    static constexpr std::uint16_t spilledMark = 0xFFFF;
+    std::uint32_t at = 0;
+    std::uint16_t keySize = 0;
+    std::uint16_t valueSize = 0;
+    bool spilled() const { return keySize == spilledMark; }
+};
+
+struct SpilledPair {
+    Text key;
+    Text value;
+};
+
+// Each record's runs in the tables below start at its `first...` and end
+// where the next record's start: every table has a record past its last,
+// made by Model::close().
+struct GraphRecord {
+    Text creationDate;
+    Text creatingService;
+    std::uint64_t firstRoot = 0;
+    std::uint32_t firstObject = 0;
+};
+
+struct ObjectRecord {
+    std::uint64_t begin = 0; // the offset of its '{' in the file
+    std::uint64_t firstPair = 0;
+    std::uint64_t firstEntry = 0;
+    std::int32_t id = 0;
+    std::uint32_t version = 0;
+    // about, relativePath, displayName, contentType
+    TextRef texts[4];
+};
+
+struct EntryRecord {
+    TextRef type;
+    std::uint64_t firstId = 0;
+    std::uint64_t firstRelationship = 0;
+};
+
+struct RelationshipRecord {
+    std::int32_t id = 0;
+    std::uint64_t firstPair = 0; // among the relationships' pairs
+};
+
+// The texts decoded from their escapes: blocks that never move, so that a
+// text handed out stays where it is.
+class TextStore {
+public:
+    std::size_t bytes() const { return m_bytes; }
+
+    Text add(std::string_view text)
+    {
+        if (text.size() > m_left) {
+            std::size_t const size = text.size() > blockSize / 4 ? text.size() : blockSize;
+            m_blocks.push_back(std::make_unique<char[]>(size == 0 ? 1 : size));
+            m_bytes += size;
+            m_next = m_blocks.back().get();
+            m_left = size;
+        }
+        char *const at = m_next;
+        if (!text.empty())
+            std::memcpy(at, text.data(), text.size());
+        m_next += text.size();
+        m_left -= text.size();
+        return Text{at, text.size()};
+    }
+
+private:
+    static constexpr std::size_t blockSize = std::size_t{64} << 10;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_next = nullptr;
+    std::size_t m_left = 0;
+    std::size_t m_bytes = 0;
+};
+
+// What a loaded document holds, in the order of the file: the index over
+// the file's bytes that the reader fills as it checks them.
+struct Model {
+    Text descriptionTexts[3]; // id, name, currentVersion
+    Column<GraphRecord, 8> graphs;
+    Column<ObjectRecord> objects;
+    Column<EntryRecord> entries;
+    Column<std::int32_t, 16> ids; // of the entries, in order
+    Column<std::int32_t, 16> roots;
+    Column<PairRef, 15> pairs;
+    Column<RelationshipRecord> relationships;
+    Column<PairRef, 15> relationshipPairs;
+    Column<Text, 10> spilledTexts;
+    Column<SpilledPair, 10> spilledPairs;
+    TextStore decoded;
+
+    std::size_t bytes() const
+    {
+        return graphs.bytes() + objects.bytes() + entries.bytes() + ids.bytes() + roots.bytes() + pairs.bytes()
+            + relationships.bytes() + relationshipPairs.bytes() + spilledTexts.bytes() + spilledPairs.bytes()
+            + decoded.bytes();
+    }
+
+    // The records past the last of each table.
+    void close()
+    {
+        EntryRecord entry;
+        entry.firstId = ids.size();
+        entry.firstRelationship = relationships.size();
+        entries.push_back(entry);
+        RelationshipRecord relationship;
+        relationship.firstPair = relationshipPairs.size();
+        relationships.push_back(relationship);
+        ObjectRecord object;
+        object.firstPair = pairs.size();
+        object.firstEntry = entries.size() - 1;
+        objects.push_back(object);
+        GraphRecord graph;
+        graph.firstRoot = roots.size();
+        graph.firstObject = static_cast<std::uint32_t>(objects.size() - 1);
+        graphs.push_back(graph);
+    }
+};
+
+} // namespace velmarin::quillmesh::designdescription::loader
+
+#endif
