@@ -236,4 +236,29 @@ std::string localNow()
 #endif
 }
 
+std::string numberedFromOne(std::string const &text)
+{
+    // An object's or a relationship's id, or a run of ids in a list.
+    std::regex const idsAt(R"re(("id":|"ids":\[|"rootIds":\[)([0-9]+(,[0-9]+)*))re");
+    std::regex const number("[0-9]+");
+    std::string numbered;
+    long long first = -1;
+    auto rest = text.cbegin();
+    for (std::sregex_iterator at(text.cbegin(), text.cend(), idsAt), end; at != end; ++at) {
+        numbered.append(rest, (*at)[2].first);
+        std::string const ids = (*at)[2].str();
+        std::string list;
+        for (std::sregex_iterator id(ids.cbegin(), ids.cend(), number); id != end; ++id) {
+            long long const value = std::stoll(id->str());
+            if (first < 0)
+                first = value;
+            list += (list.empty() ? "" : ",") + std::to_string(value - first + 1);
+        }
+        numbered += list;
+        rest = (*at)[2].second;
+    }
+    numbered.append(rest, text.cend());
+    return numbered;
+}
+
 } // namespace testsupport

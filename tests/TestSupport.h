@@ -55,6 +55,11 @@ std::string graphsOf(std::string const &document);
 // system's time zone, which the C runtime follows while TZ is not set.
 std::string localNow();
 
+// The document with its ids written from 1 on: objects draw their ids from
+// the process's counter, and tests that made objects before would shift
+// them. The first id written is the first object's.
+std::string numberedFromOne(std::string const &text);
+
 } // namespace testsupport
 
 #endif

@@ -34,26 +34,7 @@ namespace {
 // reference, a reference to an object in another graph and one to an object
 // that is in no graph; ids 1 to 4.
 // The sample's objects draw their ids from the process's counter; they are
-// written from 1 on, so that the cases read the same whatever tests of the
-// process made objects before. The first id written is the first object's.
-std::string numberedFromOne(std::string const &text)
-{
-    std::regex const idAt(R"re(("id":|"ids":\[|"rootIds":\[)([0-9]+))re");
-    std::string numbered;
-    long long first = -1;
-    auto rest = text.cbegin();
-    for (std::sregex_iterator at(text.cbegin(), text.cend(), idAt), end; at != end; ++at) {
-        long long const id = std::stoll((*at)[2].str());
-        if (first < 0)
-            first = id;
-        numbered.append(rest, (*at)[2].first);
-        numbered += std::to_string(id - first + 1);
-        rest = (*at)[2].second;
-    }
-    numbered.append(rest, text.cend());
-    return numbered;
-}
-
+// written from 1 on (numberedFromOne).
 std::string sampleDocument()
 {
     dd::DesignDescription description;

@@ -1,12 +1,14 @@
 // libFuzzer target: reads the input as a sequence of calls on a few
 // descriptions, graphs and objects, makes every call on the library (through
 // the classes, then again through the C interface) and on the model beside
-// it, and compares each document the library writes with
-// the model's byte for byte. A difference prints both and aborts.
+// it, and compares each document the library writes with the model's byte
+// for byte, then reads it back with the library's loader and compares every
+// value with the model's. A difference prints both and aborts.
 //
 // Set DESIGNDESCRIPTION_FUZZ_TRACE=1 to see the calls an input makes.
 
 #include "DocumentModel.h"
+#include "LoadedCheck.h"
 
 #include <designdescription/DesignDescription.h>
 #include <designdescription/DesignGraph.h>
@@ -694,6 +696,10 @@ private:
         }
         if (expected != actual)
             fail("written document", expected, actual);
+        // And back: the loader gives every value the model holds.
+        std::string const difference = designfuzz::loadedDifference(*m_descriptions[i].node, documentPath);
+        if (!difference.empty())
+            fail("the document read back: " + difference, expected, actual);
     }
 
     void destroyDescription(std::size_t i)

@@ -319,11 +319,12 @@ struct Buffer {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
 
+    // Never null, even for no bytes; grown with a quarter to spare.
     char *reserve(std::size_t needed)
     {
         if (!bytes || size < needed) {
-            bytes = std::make_unique<char[]>(needed);
-            size = needed;
+            size = needed + needed / 4 + 1;
+            bytes = std::make_unique<char[]>(size);
         }
         return bytes.get();
     }
@@ -338,8 +339,7 @@ std::string_view gathered(std::string_view text, std::size_t begin, std::size_t 
     std::size_t length = end - begin;
     for (Cut const &run : removed)
         length -= run.end - run.begin;
-    char *const start =
-        buffer.size < length + 2 * wrap ? buffer.reserve(length + 2 * wrap + length / 4) : buffer.bytes.get();
+    char *const start = buffer.reserve(length + 2 * wrap);
     char *into = start;
     if (brackets)
         *into++ = '[';
