@@ -100,3 +100,71 @@ TEST(Portable, AMoveHandsTheHandleOn)
 }
 
 } // namespace
+
+TEST(Portable, ReadsADocumentBackThroughViewsAndRanges)
+{
+    TempDir folder;
+    portable::DesignObject bracket, bolt, nut;
+    portable::DesignGraph graph;
+    portable::DesignDescription description;
+    description.name("Bracket \"assembly\"");
+    bracket.displayName("Bracket").metadata("k", "v").metadata("k", "w");
+    bracket.reference(bolt).reference("uses", bolt).addReferenceMetadata("uses", bolt, "quantity", "4");
+    bolt.displayName("Bolt").reference(nut);
+    graph.designObject(bracket).designObject(bolt).rootDesignObject(bracket);
+    description.designGraph(graph);
+    std::string const path = (folder / "r.json").string();
+    ASSERT_TRUE(description.toJson(path));
+
+    portable::Document const document = portable::Document::open(path);
+    EXPECT_EQ(document.name(), "Bracket \"assembly\"");
+    std::string seen;
+    for (portable::GraphView const graphView : document.designGraphs()) {
+        for (portable::ObjectView const object : graphView.designObjects()) {
+            seen += std::string(object.displayName()) + ":";
+            for (portable::Pair const pair : object.metadata())
+                seen += " " + std::string(pair.key) + "=" + std::string(pair.value);
+            for (portable::Reference const reference : object.references()) {
+                seen += " " + std::string(reference.type());
+                for (portable::ObjectView const target : portable::targets(document.handle(), reference))
+                    seen += ">" + std::string(target.displayName());
+                for (portable::Relationship const relationship : reference.relationships())
+                    seen += " (" + std::string(relationship.metadata()[0].key) + ")";
+            }
+            for (portable::Referrer const referrer : object.referrers())
+                seen +=
+                    " <" + std::string(referrer.object.displayName()) + "/" + std::string(referrer.reference.type());
+            seen += "\n";
+        }
+    }
+    EXPECT_EQ(seen,
+              "Bracket: k=v k=w x-ref>Bolt uses>Bolt (quantity)\n"
+              "Bolt: x-ref <Bracket/x-ref <Bracket/uses\n");
+    // The nut is in no graph: a note, and no object of the document.
+    ASSERT_EQ(document.notes().size(), 1u);
+    EXPECT_NE(document.notes()[0].reason.find("no design object"), std::string_view::npos);
+    portable::ObjectView const boltView = document.designObjects()[1];
+    EXPECT_FALSE(document.object(boltView.references()[0].ids()[0]).has_value());
+    ASSERT_TRUE(document.object(boltView.id()).has_value());
+    EXPECT_EQ(document.object(boltView.id())->displayName(), "Bolt");
+
+    // A refused document throws its first finding; a missing file the
+    // system's code.
+    try {
+        portable::Document::fromBytes(R"({"name":"x","version":"0.1","designDescription":{}})");
+        ADD_FAILURE() << "no exception";
+    } catch (portable::FormatError const &error) {
+        EXPECT_EQ(error.code(), DD_E_FORMAT);
+        EXPECT_EQ(error.pointer(), "/name");
+        EXPECT_EQ(error.reason(), "should be \"Velmarin Design Description\"");
+        EXPECT_EQ(error.offset(), 8u);
+        EXPECT_EQ(error.column(), 9u);
+    }
+    try {
+        portable::Document::open((folder / "missing.json").string());
+        ADD_FAILURE() << "no exception";
+    } catch (portable::ReadError const &error) {
+        EXPECT_EQ(error.code(), DD_E_READ);
+        EXPECT_EQ(error.osError(), ENOENT);
+    }
+}

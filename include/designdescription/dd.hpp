@@ -51,9 +51,23 @@
 #endif
 
 #if DD_HPP_STANDARD_LIBRARY
+#  include <cstddef>
+#  include <iterator>
 #  include <new>
 #  include <stdexcept>
 #  include <string>
+#endif
+
+/** @def DD_HPP_READING
+    @brief 1 where the reading views are at hand: with the standard library,
+    in C++17 (std::string_view). */
+#if DD_HPP_STANDARD_LIBRARY && ((defined(_MSVC_LANG) && _MSVC_LANG >= 201703L) || __cplusplus >= 201703L)
+#  define DD_HPP_READING 1
+#  include <optional>
+#  include <string_view>
+#  include <vector>
+#else
+#  define DD_HPP_READING 0
 #endif
 #if !defined(_WIN32)
 #  include <errno.h> // NOLINT(modernize-deprecated-headers): also without the C++ library
@@ -506,6 +520,575 @@ private:
     }
     detail::Owner<dd_description, dd_description_destroy> m;
 };
+
+#if DD_HPP_READING
+/// @name Reading a document
+/// A document read back through dd_document_open(): read-only views that
+/// point into the document, which must outlive them. Texts are
+/// std::string_view over the document's own bytes. Ranges work in a
+/// range-for. A refused document throws FormatError with its first
+/// finding, a file that cannot be read ReadError; compiled without
+/// exceptions, Document::ok() and status() say so and the views are empty.
+/// @{
+
+#  if DD_HPP_EXCEPTIONS
+/// @brief A document that is not one the library writes: its first finding.
+class FormatError : public Error {
+public:
+    /// @brief The finding that the library recorded last on this thread.
+    FormatError()
+        : m_pointer(dd_last_finding_pointer())
+        , m_reason(dd_last_finding_reason())
+        , m_offset(dd_last_finding_offset())
+        , m_line(dd_last_finding_line())
+        , m_column(dd_last_finding_column())
+    {
+    }
+    /// @brief Its JSON Pointer; "" for the document as a whole.
+    std::string const &pointer() const noexcept { return m_pointer; }
+    /// @brief Why, as `designdescription check` says it.
+    std::string const &reason() const noexcept { return m_reason; }
+    /// @brief The byte where it stands, from 0.
+    uint64_t offset() const noexcept { return m_offset; }
+    /// @brief Its line, from 1.
+    uint64_t line() const noexcept { return m_line; }
+    /// @brief Its column in characters, from 1.
+    uint64_t column() const noexcept { return m_column; }
+
+private:
+    std::string m_pointer;
+    std::string m_reason;
+    uint64_t m_offset;
+    uint64_t m_line;
+    uint64_t m_column;
+};
+
+/// @brief A file that could not be read; code() is #DD_E_READ.
+class ReadError : public Error {
+public:
+    ReadError()
+        : m_osError(dd_last_os_error())
+    {
+    }
+    /// @brief The system's code (errno, GetLastError()), 0 if none.
+    int osError() const noexcept { return m_osError; }
+
+private:
+    int m_osError;
+};
+#  endif
+
+/// @cond internal
+namespace detail {
+
+inline std::string_view view(char const *text, size_t size) noexcept
+{
+    return std::string_view(text, size);
+}
+
+// Throws what a failed reading call calls for; without exceptions the
+// caller's value stays as it was.
+inline void read(dd_status status)
+{
+#  if DD_HPP_EXCEPTIONS
+    if (status == DD_OK)
+        return;
+    if (status == DD_E_NOMEM)
+        throw std::bad_alloc();
+    if (status == DD_E_FORMAT)
+        throw FormatError();
+    if (status == DD_E_READ)
+        throw ReadError();
+    throw Error();
+#  else
+    (void)status;
+#  endif
+}
+
+// Indexes 0 to size() - 1 of a view, as a range: `at(i)` makes the i-th.
+template <typename Owner, typename Item>
+class Range {
+public:
+    class iterator {
+    public:
+        using value_type = Item;
+        using difference_type = std::ptrdiff_t;
+        using reference = Item;
+        using pointer = void;
+        using iterator_category = std::input_iterator_tag;
+        iterator(Owner const *owner, size_t index) noexcept
+            : m_owner(owner)
+            , m_index(index)
+        {
+        }
+        Item operator*() const { return m_owner->at(m_index); }
+        iterator &operator++() noexcept
+        {
+            ++m_index;
+            return *this;
+        }
+        iterator operator++(int) noexcept
+        {
+            iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(iterator const &other) const noexcept { return m_index == other.m_index; }
+        bool operator!=(iterator const &other) const noexcept { return m_index != other.m_index; }
+
+    private:
+        Owner const *m_owner;
+        size_t m_index;
+    };
+
+    explicit Range(Owner owner) noexcept
+        : m_owner(owner)
+    {
+    }
+    size_t size() const { return m_owner.size(); }
+    bool empty() const { return size() == 0; }
+    Item operator[](size_t i) const { return m_owner.at(i); }
+    iterator begin() const noexcept { return iterator(&m_owner, 0); }
+    iterator end() const { return iterator(&m_owner, size()); }
+
+private:
+    Owner m_owner;
+};
+
+} // namespace detail
+/// @endcond
+
+/// @brief A metadata pair: key and value.
+struct Pair {
+    std::string_view key;
+    std::string_view value;
+};
+
+class ObjectView;
+
+/// @cond internal
+namespace detail {
+// The pairs of an object's metadata, or of a relationship's.
+struct Pairs {
+    dd_document const *d;
+    size_t object, entry, relationship;
+    bool ofRelationship;
+    size_t size() const
+    {
+        size_t n = 0;
+        if (ofRelationship) {
+            int32_t id = 0;
+            read(dd_document_relationship(d, object, entry, relationship, &id, &n));
+        } else {
+            read(dd_document_metadata_count(d, object, &n));
+        }
+        return n;
+    }
+    Pair at(size_t i) const
+    {
+        char const *k = "", *v = "";
+        size_t ks = 0, vs = 0;
+        read(ofRelationship ? dd_document_relationship_metadata(d, object, entry, relationship, i, &k, &ks, &v, &vs)
+                            : dd_document_metadata(d, object, i, &k, &ks, &v, &vs));
+        return Pair{view(k, ks), view(v, vs)};
+    }
+};
+// The ids of a graph's "rootIds" or of an entry's "ids".
+struct Ids {
+    dd_document const *d;
+    size_t graphOrObject, entry;
+    bool roots;
+    size_t size() const
+    {
+        size_t n = 0, relationships = 0;
+        char const *type = "";
+        size_t typeSize = 0;
+        read(roots ? dd_document_graph_root_count(d, graphOrObject, &n)
+                   : dd_document_reference(d, graphOrObject, entry, &type, &typeSize, &n, &relationships));
+        return n;
+    }
+    int32_t at(size_t i) const
+    {
+        int32_t id = 0;
+        read(roots ? dd_document_graph_root(d, graphOrObject, i, &id)
+                   : dd_document_reference_id(d, graphOrObject, entry, i, &id));
+        return id;
+    }
+};
+} // namespace detail
+/// @endcond
+
+/// @brief A relationship: its target's id and its metadata.
+class Relationship {
+public:
+    Relationship(dd_document const *d, size_t object, size_t entry, size_t index) noexcept
+        : m_d(d)
+        , m_object(object)
+        , m_entry(entry)
+        , m_index(index)
+    {
+    }
+    int32_t id() const
+    {
+        int32_t id = 0;
+        size_t pairs = 0;
+        detail::read(dd_document_relationship(m_d, m_object, m_entry, m_index, &id, &pairs));
+        return id;
+    }
+    detail::Range<detail::Pairs, Pair> metadata() const
+    {
+        return detail::Range<detail::Pairs, Pair>(detail::Pairs{m_d, m_object, m_entry, m_index, true});
+    }
+
+private:
+    dd_document const *m_d;
+    size_t m_object, m_entry, m_index;
+};
+
+/// @brief A reference entry: its type, its targets' ids and relationships.
+class Reference {
+public:
+    Reference(dd_document const *d, size_t object, size_t entry) noexcept
+        : m_d(d)
+        , m_object(object)
+        , m_entry(entry)
+    {
+    }
+    std::string_view type() const
+    {
+        char const *t = "";
+        size_t n = 0, ids = 0, relationships = 0;
+        detail::read(dd_document_reference(m_d, m_object, m_entry, &t, &n, &ids, &relationships));
+        return detail::view(t, n);
+    }
+    detail::Range<detail::Ids, int32_t> ids() const
+    {
+        return detail::Range<detail::Ids, int32_t>(detail::Ids{m_d, m_object, m_entry, false});
+    }
+    struct Relationships {
+        dd_document const *d;
+        size_t object, entry;
+        size_t size() const
+        {
+            char const *t = "";
+            size_t n = 0, ids = 0, relationships = 0;
+            detail::read(dd_document_reference(d, object, entry, &t, &n, &ids, &relationships));
+            return relationships;
+        }
+        Relationship at(size_t i) const { return Relationship(d, object, entry, i); }
+    };
+    detail::Range<Relationships, Relationship> relationships() const
+    {
+        return detail::Range<Relationships, Relationship>(Relationships{m_d, m_object, m_entry});
+    }
+    /// @brief Which of its object's entries it is.
+    size_t index() const noexcept { return m_entry; }
+
+private:
+    dd_document const *m_d;
+    size_t m_object, m_entry;
+};
+
+/// @brief A design object of a loaded document.
+class ObjectView {
+public:
+    ObjectView(dd_document const *d, size_t index) noexcept
+        : m_d(d)
+        , m_index(index)
+    {
+    }
+    int32_t id() const
+    {
+        int32_t id = 0;
+        detail::read(dd_document_object_id(m_d, m_index, &id));
+        return id;
+    }
+    uint32_t version() const
+    {
+        uint32_t version = 0;
+        detail::read(dd_document_object_version(m_d, m_index, &version));
+        return version;
+    }
+    std::string_view about() const { return text(DD_OBJECT_ABOUT); }
+    std::string_view relativePath() const { return text(DD_OBJECT_RELATIVE_PATH); }
+    std::string_view displayName() const { return text(DD_OBJECT_DISPLAY_NAME); }
+    std::string_view contentType() const { return text(DD_OBJECT_CONTENT_TYPE); }
+    detail::Range<detail::Pairs, Pair> metadata() const
+    {
+        return detail::Range<detail::Pairs, Pair>(detail::Pairs{m_d, m_index, 0, 0, false});
+    }
+    struct References {
+        dd_document const *d;
+        size_t object;
+        size_t size() const
+        {
+            size_t n = 0;
+            detail::read(dd_document_reference_count(d, object, &n));
+            return n;
+        }
+        Reference at(size_t i) const { return Reference(d, object, i); }
+    };
+    detail::Range<References, Reference> references() const
+    {
+        return detail::Range<References, Reference>(References{m_d, m_index});
+    }
+    struct Referrers;
+    /// @brief The objects whose references name this one, each with its
+    /// entry that does, in the order of the file; the first call indexes
+    /// the whole document once.
+    detail::Range<Referrers, struct Referrer> referrers() const;
+    /// @brief Its place among the document's objects.
+    size_t index() const noexcept { return m_index; }
+
+private:
+    std::string_view text(int which) const
+    {
+        char const *t = "";
+        size_t n = 0;
+        detail::read(dd_document_object_text(m_d, m_index, which, &t, &n));
+        return detail::view(t, n);
+    }
+
+    dd_document const *m_d;
+    size_t m_index;
+};
+
+/// @brief An object that refers to another, with its entry that does.
+struct Referrer {
+    ObjectView object;
+    Reference reference;
+};
+
+struct ObjectView::Referrers {
+    dd_document const *d;
+    size_t object;
+    size_t size() const
+    {
+        size_t n = 0;
+        detail::read(dd_document_referrer_count(d, object, &n));
+        return n;
+    }
+    Referrer at(size_t i) const
+    {
+        size_t from = 0, entry = 0;
+        detail::read(dd_document_referrer(d, object, i, &from, &entry));
+        return Referrer{ObjectView(d, from), Reference(d, from, entry)};
+    }
+};
+
+inline detail::Range<ObjectView::Referrers, Referrer> ObjectView::referrers() const
+{
+    return detail::Range<Referrers, Referrer>(Referrers{m_d, m_index});
+}
+
+/// @brief The objects that a reference names, where the document holds
+/// them, in the order of its ids.
+inline std::vector<ObjectView> targets(dd_document const *d, Reference const &reference)
+{
+    std::vector<ObjectView> found;
+    for (int32_t id : reference.ids()) {
+        size_t object = DD_NO_OBJECT;
+        detail::read(dd_document_find(d, id, &object));
+        if (object != DD_NO_OBJECT)
+            found.emplace_back(d, object);
+    }
+    return found;
+}
+
+/// @brief A design graph of a loaded document.
+class GraphView {
+public:
+    GraphView(dd_document const *d, size_t index) noexcept
+        : m_d(d)
+        , m_index(index)
+    {
+    }
+    std::string_view creationDate() const { return text(DD_GRAPH_CREATION_DATE); }
+    std::string_view creatingService() const { return text(DD_GRAPH_CREATING_SERVICE); }
+    detail::Range<detail::Ids, int32_t> rootIds() const
+    {
+        return detail::Range<detail::Ids, int32_t>(detail::Ids{m_d, m_index, 0, true});
+    }
+    struct Objects {
+        dd_document const *d;
+        size_t graph;
+        size_t size() const
+        {
+            size_t first = 0, count = 0;
+            detail::read(dd_document_graph_objects(d, graph, &first, &count));
+            return count;
+        }
+        ObjectView at(size_t i) const
+        {
+            size_t first = 0, count = 0;
+            detail::read(dd_document_graph_objects(d, graph, &first, &count));
+            return ObjectView(d, first + i);
+        }
+    };
+    detail::Range<Objects, ObjectView> designObjects() const
+    {
+        return detail::Range<Objects, ObjectView>(Objects{m_d, m_index});
+    }
+    /// @brief The graph's object of that id, in constant time, if it has
+    /// one.
+    std::optional<ObjectView> object(int32_t id) const
+    {
+        size_t found = DD_NO_OBJECT;
+        detail::read(dd_document_graph_find(m_d, m_index, id, &found));
+        if (found == DD_NO_OBJECT)
+            return std::nullopt;
+        return ObjectView(m_d, found);
+    }
+
+private:
+    std::string_view text(int which) const
+    {
+        char const *t = "";
+        size_t n = 0;
+        detail::read(dd_document_graph_text(m_d, m_index, which, &t, &n));
+        return detail::view(t, n);
+    }
+
+    dd_document const *m_d;
+    size_t m_index;
+};
+
+/// @brief A note of the checker's on a loaded document.
+struct Note {
+    std::string_view pointer;
+    std::string_view reason;
+    uint64_t offset;
+    uint64_t line;
+    uint64_t column;
+};
+
+/// @brief A document read back, which owns what its views point into.
+class Document {
+public:
+    /// @brief Reads the file at @p path (UTF-8); @p lenient takes documents
+    /// that another tool reformatted.
+    static Document open(char const *path, bool lenient = false)
+    {
+        Document document;
+        document.m_status = dd_document_open(path, lenient ? DD_OPEN_LENIENT : 0, &document.m_d);
+        detail::read(document.m_status);
+        return document;
+    }
+    static Document open(std::string const &path, bool lenient = false) { return open(path.c_str(), lenient); }
+    /// @brief Reads a document from bytes in memory, which are copied.
+    static Document fromBytes(std::string_view bytes, bool lenient = false)
+    {
+        Document document;
+        document.m_status =
+            dd_document_open_memory(bytes.data(), bytes.size(), lenient ? DD_OPEN_LENIENT : 0, &document.m_d);
+        detail::read(document.m_status);
+        return document;
+    }
+
+    Document(Document &&other) noexcept
+        : m_d(other.m_d)
+        , m_status(other.m_status)
+    {
+        other.m_d = nullptr;
+    }
+    Document &operator=(Document &&other) noexcept
+    {
+        if (this != &other) {
+            dd_document_close(m_d);
+            m_d = other.m_d;
+            m_status = other.m_status;
+            other.m_d = nullptr;
+        }
+        return *this;
+    }
+    Document(Document const &) = delete;
+    Document &operator=(Document const &) = delete;
+    ~Document() { dd_document_close(m_d); }
+
+    bool ok() const noexcept { return m_d != nullptr; }
+    dd_status status() const noexcept { return m_status; }
+    dd_document const *handle() const noexcept { return m_d; }
+
+    std::string_view id() const { return text(DD_DESCRIPTION_ID); }
+    std::string_view name() const { return text(DD_DESCRIPTION_NAME); }
+    std::string_view currentVersion() const { return text(DD_DESCRIPTION_CURRENT_VERSION); }
+
+    struct Graphs {
+        dd_document const *d;
+        size_t size() const
+        {
+            size_t n = 0;
+            if (d != nullptr)
+                detail::read(dd_document_graph_count(d, &n));
+            return n;
+        }
+        GraphView at(size_t i) const { return GraphView(d, i); }
+    };
+    detail::Range<Graphs, GraphView> designGraphs() const { return detail::Range<Graphs, GraphView>(Graphs{m_d}); }
+    struct Objects {
+        dd_document const *d;
+        size_t size() const
+        {
+            size_t n = 0;
+            if (d != nullptr)
+                detail::read(dd_document_object_count(d, &n));
+            return n;
+        }
+        ObjectView at(size_t i) const { return ObjectView(d, i); }
+    };
+    /// @brief Every object of every graph, in the order of the file.
+    detail::Range<Objects, ObjectView> designObjects() const
+    {
+        return detail::Range<Objects, ObjectView>(Objects{m_d});
+    }
+    /// @brief The object of that id, in constant time, if the document
+    /// has one.
+    std::optional<ObjectView> object(int32_t id) const
+    {
+        size_t found = DD_NO_OBJECT;
+        if (m_d != nullptr)
+            detail::read(dd_document_find(m_d, id, &found));
+        if (found == DD_NO_OBJECT)
+            return std::nullopt;
+        return ObjectView(m_d, found);
+    }
+    struct Notes {
+        dd_document const *d;
+        size_t size() const
+        {
+            size_t n = 0;
+            if (d != nullptr)
+                detail::read(dd_document_note_count(d, &n));
+            return n;
+        }
+        Note at(size_t i) const
+        {
+            char const *pointer = "", *reason = "";
+            uint64_t offset = 0, line = 0, column = 0;
+            detail::read(dd_document_note(d, i, &pointer, &reason, &offset, &line, &column));
+            return Note{pointer, reason, offset, line, column};
+        }
+    };
+    /// @brief The checker's notes: ids that name no object, texts that are
+    /// not UTF-8.
+    detail::Range<Notes, Note> notes() const { return detail::Range<Notes, Note>(Notes{m_d}); }
+
+private:
+    Document() noexcept = default;
+    std::string_view text(int which) const
+    {
+        char const *t = "";
+        size_t n = 0;
+        if (m_d != nullptr)
+            detail::read(dd_document_text(m_d, which, &t, &n));
+        return detail::view(t, n);
+    }
+
+    dd_document *m_d = nullptr;
+    dd_status m_status = DD_OK;
+};
+/// @}
+#endif
 
 } // namespace velmarin::quillmesh::designdescription::portable
 

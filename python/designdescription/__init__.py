@@ -23,6 +23,15 @@ never attached, the handles of what was in it raise MisuseError on any
 change (an object may still be named as a target or root: only its id is
 read).
 
+Reading a document back: read(path) and read_bytes(data) check it by the
+rules of `designdescription check` and return a DocumentView, whose graphs
+and objects are views that keep the document alive::
+
+    document = read("design.json")
+    for graph in document.design_graphs:
+        for obj in graph.design_objects:
+            print(obj.id, obj.display_name, [t.id for t in obj.targets()])
+
 Failures raise: TypeError for an argument of the wrong type, ValueError for
 a text with a NUL character (C would end it there), a version outside
 0..4294967295 or a path that is not UTF-8; MisuseError (a ValueError) for a
@@ -37,14 +46,34 @@ from operator import index as _index
 
 from ._dd import ffi as _ffi
 from ._dd import lib as _lib
+from ._reading import (
+    DocumentView,
+    FormatError,
+    GraphView,
+    Note,
+    ObjectView,
+    Reference,
+    Relationship,
+    read,
+    read_bytes,
+)
 
 __all__ = [
     "DesignDescription",
     "DesignGraph",
     "DesignObject",
+    "DocumentView",
+    "FormatError",
+    "GraphView",
     "InternalError",
     "MisuseError",
+    "Note",
+    "ObjectView",
+    "Reference",
+    "Relationship",
     "library_version",
+    "read",
+    "read_bytes",
 ]
 
 __version__ = "0.1.3"
@@ -133,14 +162,19 @@ def _raise(status, path=None):
 
 
 def _text(value):
-    """A text as the C interface takes it: UTF-8 without NUL."""
+    """A text as the C interface takes it: UTF-8 without NUL. Surrogate
+    escapes, as a document read back gives its bytes that are not UTF-8,
+    go out as those bytes again."""
     if value.__class__ is str:
         if "\0" not in value:
-            return value.encode()
+            try:
+                return value.encode()
+            except UnicodeEncodeError:
+                return value.encode("utf-8", "surrogateescape")
     elif not isinstance(value, str):
         raise TypeError("a text must be a str, not %s" % type(value).__name__)
     elif "\0" not in value:
-        return str.encode(value)
+        return str.encode(value, "utf-8", "surrogateescape")
     raise ValueError("a text must not contain a NUL character: %r" % (value,))
 
 

@@ -39,7 +39,8 @@ BAD_VALUES = {
     "NUL in a metadata value": lambda s: s.o.metadata("material", "steel\0"),
     "NUL in a reference type": lambda s: s.o.reference(s.u, type="assem\0bly"),
     "NUL in a relationship value": lambda s: s.o.add_reference_metadata(s.t, "k", "v\0w"),
-    "lone surrogate in a text": lambda s: s.o.display_name("\udcff"),
+    # One that no byte was escaped to; "\udcff" is the byte 0xFF, as read.
+    "lone surrogate in a text": lambda s: s.o.display_name("\ud800"),
     "version below 0": lambda s: s.o.version(-1),
     "version above 32 bits": lambda s: s.o.version(2**32),
 }
