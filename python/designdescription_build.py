@@ -6,6 +6,16 @@ import os
 
 from cffi import FFI
 
+# What the binding's helpers return, declared once for cffi and the compiler.
+HELPER_TYPES = """
+typedef struct { const char *data; size_t size; } ddpy_text;
+typedef struct { int32_t id; uint32_t version; size_t graph; size_t metadata; size_t references; } ddpy_object;
+typedef struct { const char *key; size_t key_size; const char *value; size_t value_size; } ddpy_pair;
+typedef struct { const char *type; size_t type_size; size_t ids; size_t relationships; } ddpy_reference;
+typedef struct { int32_t id; size_t metadata; } ddpy_relationship;
+typedef struct { size_t first; size_t count; } ddpy_range;
+"""
+
 CDEF = """
 typedef struct dd_description dd_description;
 typedef struct dd_graph dd_graph;
@@ -74,12 +84,7 @@ dd_status dd_document_note(const dd_document *document, size_t index, const char
 
 /* The binding's own helpers over dd.h (READING_HELPERS below): one call,
    and no out-parameter shared between threads, per value. */
-typedef struct { const char *data; size_t size; } ddpy_text;
-typedef struct { int32_t id; uint32_t version; size_t graph; size_t metadata; size_t references; } ddpy_object;
-typedef struct { const char *key; size_t key_size; const char *value; size_t value_size; } ddpy_pair;
-typedef struct { const char *type; size_t type_size; size_t ids; size_t relationships; } ddpy_reference;
-typedef struct { int32_t id; size_t metadata; } ddpy_relationship;
-typedef struct { size_t first; size_t count; } ddpy_range;
+""" + HELPER_TYPES + """
 ddpy_text ddpy_document_text(const dd_document *d, int which);
 size_t ddpy_graph_count(const dd_document *d);
 ddpy_text ddpy_graph_text(const dd_document *d, size_t graph, int which);
@@ -102,14 +107,7 @@ dd_status ddpy_referrers(const dd_document *d, size_t object, size_t *pairs, siz
 
 # Compiled into the extension: the indexes come from the package itself,
 # which keeps them in range, so each value is one call that returns it.
-READING_HELPERS = r"""
-typedef struct { const char *data; size_t size; } ddpy_text;
-typedef struct { int32_t id; uint32_t version; size_t graph; size_t metadata; size_t references; } ddpy_object;
-typedef struct { const char *key; size_t key_size; const char *value; size_t value_size; } ddpy_pair;
-typedef struct { const char *type; size_t type_size; size_t ids; size_t relationships; } ddpy_reference;
-typedef struct { int32_t id; size_t metadata; } ddpy_relationship;
-typedef struct { size_t first; size_t count; } ddpy_range;
-
+READING_HELPERS = HELPER_TYPES + r"""
 static ddpy_text ddpy_document_text(const dd_document *d, int which)
 {
     ddpy_text t = {"", 0};
