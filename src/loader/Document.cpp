@@ -58,6 +58,7 @@ bool Document::load(Options const &options, OpenFailure &failure)
     ReadOptions read;
     read.foreignBytesInTexts = true;
     read.model = &m_model;
+    read.ids = &m_ids;
     Findings const findings = checkWhole(m_bytes.view(), facts, read, defaultMaxFindings, "");
     for (Finding const &finding : findings.all()) {
         if (finding.severity == Severity::note) {
@@ -69,12 +70,7 @@ bool Document::load(Options const &options, OpenFailure &failure)
             return false;
         }
     }
-    // The checks' own tables are not needed past here.
-    facts = Facts();
-    if (m_model.objects.size() >= 0xFFFFFFFFu)
-        throw std::bad_alloc();
     m_model.close();
-    m_ids.build(m_model.objects, objectCount());
     return true;
 }
 
@@ -184,15 +180,23 @@ std::int32_t Document::relationshipId(std::size_t object, std::size_t entry, std
 
 std::size_t Document::relationshipMetadataCount(std::size_t object, std::size_t entry, std::size_t relationship) const
 {
+    std::size_t const e = entryIndex(object, entry);
     std::size_t const r = relationshipIndex(object, entry, relationship);
-    return static_cast<std::size_t>(m_model.relationships[r + 1].firstPair - m_model.relationships[r].firstPair);
+    EntryRecord const &record = m_model.entries[e];
+    std::uint64_t const begin = record.firstPair + m_model.relationships[r].firstPair;
+    std::uint64_t const end = r + 1 < m_model.entries[e + 1].firstRelationship
+        ? record.firstPair + m_model.relationships[r + 1].firstPair
+        : m_model.entries[e + 1].firstPair;
+    return static_cast<std::size_t>(end - begin);
 }
 
 void Document::relationshipMetadata(std::size_t object, std::size_t entry, std::size_t relationship, std::size_t i,
                                     Text &key, Text &value) const
 {
+    std::size_t const e = entryIndex(object, entry);
     std::size_t const r = relationshipIndex(object, entry, relationship);
-    pair(object, m_model.relationshipPairs[m_model.relationships[r].firstPair + i], key, value);
+    std::uint64_t const begin = m_model.entries[e].firstPair + m_model.relationships[r].firstPair;
+    pair(object, m_model.relationshipPairs[begin + i], key, value);
 }
 
 void Document::buildReferrers() const

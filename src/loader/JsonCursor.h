@@ -183,6 +183,15 @@ public:
     template <typename Member>
     void object(Member member)
     {
+        object([] { return std::string_view(); }, member);
+    }
+
+    // The same, `likely()` naming the member that most likely comes next
+    // (empty for none): where it stands as `"name":`, its name is taken
+    // without a scan of its bytes, as the library's fixed names stand.
+    template <typename Likely, typename Member>
+    void object(Likely likely, Member member)
+    {
         open();
         space();
         if (m_at != m_end && *m_at == '}') {
@@ -193,11 +202,20 @@ public:
             space();
             if (m_at == m_end || *m_at != '"')
                 throw NotJson();
-            std::string_view const name = text();
-            space();
-            if (m_at == m_end || *m_at != ':')
-                throw NotJson();
-            ++m_at;
+            std::string_view name = likely();
+            if (!name.empty() && static_cast<std::size_t>(m_end - m_at) >= name.size() + 3 && same(m_at + 1, name)
+                && m_at[name.size() + 1] == '"' && m_at[name.size() + 2] == ':') {
+                name = std::string_view(m_at + 1, name.size());
+                m_escape = nullptr;
+                m_foreign = nullptr;
+                m_at += name.size() + 3;
+            } else {
+                name = text();
+                space();
+                if (m_at == m_end || *m_at != ':')
+                    throw NotJson();
+                ++m_at;
+            }
             space();
             if (m_at == m_end)
                 throw NotJson();
@@ -284,6 +302,22 @@ public:
 
 private:
     static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    // Whether the bytes at `at`, as many as `name` has (all of them within
+    // the bytes read), are its: words of eight, the last overlapping, where
+    // a call of memcmp would cost more than the compare for names this
+    // short.
+    static bool same(char const *at, std::string_view name)
+    {
+        std::size_t const n = name.size();
+        if (n < 8)
+            return std::memcmp(at, name.data(), n) == 0;
+        std::uint64_t differ = 0;
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            differ |= bytes::load(at + i) ^ bytes::load(name.data() + i);
+        differ |= bytes::load(at + n - 8) ^ bytes::load(name.data() + n - 8);
+        return differ == 0;
+    }
 
     bool digits(char const *&p) const
     {

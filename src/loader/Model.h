@@ -53,18 +53,25 @@ public:
     // Throws std::bad_alloc when memory runs out, placing nothing.
     void push_back(T const &value)
     {
-        std::size_t block = 0;
-        std::size_t offset = 0;
-        place(m_size, block, offset);
-        if (block == m_blocks.size()) {
-            m_blocks.reserve(m_blocks.size() + 1);
-            m_blocks.push_back(static_cast<T *>(::operator new(sizeOf(block) * sizeof(T))));
-        }
-        ::new (static_cast<void *>(m_blocks[block] + offset)) T(value);
+        if (m_left == 0)
+            grow();
+        ::new (static_cast<void *>(m_tail)) T(value);
+        ++m_tail;
+        --m_left;
         ++m_size;
     }
 
 private:
+    // A new block past the last, the next element's place.
+    void grow()
+    {
+        std::size_t const block = m_blocks.size();
+        m_blocks.reserve(block + 1);
+        m_blocks.push_back(static_cast<T *>(::operator new(sizeOf(block) * sizeof(T))));
+        m_tail = m_blocks.back();
+        m_left = sizeOf(block);
+    }
+
     static std::size_t sizeOf(std::size_t block)
     {
         return std::size_t{1} << (firstShift + (block < doublings ? block : doublings - 1));
@@ -93,6 +100,8 @@ private:
 
     std::vector<T *> m_blocks;
     std::size_t m_size = 0;
+    T *m_tail = nullptr;    // where the next element goes
+    std::size_t m_left = 0; // places left in the last block
 };
 
 // A text handed out: bytes and their count, in the file's bytes or in the
@@ -135,6 +144,7 @@ struct SpilledPair {
 // where the next record's start: every table has a record past its last,
 // made by Model::close().
 struct GraphRecord {
+    std::uint64_t begin = 0; // the offset of its '{' in the file
     Text creationDate;
     Text creatingService;
     std::uint64_t firstRoot = 0;
@@ -155,11 +165,13 @@ struct EntryRecord {
     TextRef type;
     std::uint64_t firstId = 0;
     std::uint64_t firstRelationship = 0;
+    std::uint64_t firstPair = 0; // of its relationships', among theirs
 };
 
+// 8 bytes, for the hub of a million targets.
 struct RelationshipRecord {
     std::int32_t id = 0;
-    std::uint64_t firstPair = 0; // among the relationships' pairs
+    std::uint32_t firstPair = 0; // from its entry's first
 };
 
 // The texts decoded from their escapes: blocks that never move, so that a
@@ -208,6 +220,9 @@ struct Model {
     Column<Text, 10> spilledTexts;
     Column<SpilledPair, 10> spilledPairs;
     TextStore decoded;
+    // The objects whose id did not read (a document with errors), which the
+    // check of ids leaves out, in order.
+    std::vector<std::uint64_t> withoutId;
 
     std::size_t bytes() const
     {
@@ -222,10 +237,9 @@ struct Model {
         EntryRecord entry;
         entry.firstId = ids.size();
         entry.firstRelationship = relationships.size();
+        entry.firstPair = relationshipPairs.size();
         entries.push_back(entry);
-        RelationshipRecord relationship;
-        relationship.firstPair = relationshipPairs.size();
-        relationships.push_back(relationship);
+        relationships.push_back(RelationshipRecord());
         ObjectRecord object;
         object.firstPair = pairs.size();
         object.firstEntry = entries.size() - 1;

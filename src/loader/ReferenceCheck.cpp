@@ -1,11 +1,17 @@
 #include "ReferenceCheck.h"
 
+#include "JsonCursor.h"
+
+#include "document/DocumentLayout.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace velmarin::quillmesh::designdescription::loader {
+
+namespace layout = velmarin::quillmesh::designdescription::layout;
 
 namespace {
 
@@ -14,102 +20,285 @@ std::string graphPointer(std::uint32_t graph)
     return "/designDescription/designGraphs/" + std::to_string(graph);
 }
 
-std::string objectPointer(std::uint32_t graph, std::uint32_t object)
+// The ids, then the uses, of `source`: objectCount(), objectId(i),
+// objectOffset(i) and objectPointer(i); forEachUse(use) calls
+// use(id, place) for each id that names an object, `place` giving its
+// offset() and pointer() when asked.
+template <typename Source>
+void checkIds(Source &source, Findings &findings, IdIndex &index)
 {
-    return graphPointer(graph) + "/designObjects/" + std::to_string(object);
+    index.build(
+        source.objectCount(), [&](std::size_t i) { return source.objectId(i); },
+        [&](std::size_t later, std::size_t first) {
+            std::uint64_t const offset = source.objectOffset(later);
+            if (!findings.wanted(Kind::idTwice, offset)) {
+                findings.counted(Severity::error, Kind::idTwice, offset);
+                return;
+            }
+            findings.add(Severity::error, Kind::idTwice, offset, source.objectPointer(later) + "/id",
+                         "id " + std::to_string(source.objectId(later)) + " is given to another design object too, at "
+                             + source.objectPointer(first));
+        });
+    source.forEachUse([&](std::int32_t id, auto &place) {
+        if (index.find(id) != IdIndex::npos)
+            return;
+        std::uint64_t const offset = place.offset();
+        if (!findings.wanted(Kind::noSuchObject, offset)) {
+            findings.counted(Severity::note, Kind::noSuchObject, offset);
+            return;
+        }
+        findings.add(Severity::note, Kind::noSuchObject, offset, place.pointer(),
+                     "no design object in the document has id " + std::to_string(id));
+    });
 }
 
-// The ids of the design objects as bits over their range, where that range
-// is not much wider than the ids are many: a use is then looked up without
-// a search, and the ids need no sorting unless one is given twice.
-class IdBits {
+// The command's record: every place kept as it was read.
+class FactsSource {
 public:
-    explicit IdBits(Facts::Table<Facts::ObjectId> const &ids)
+    explicit FactsSource(Facts &facts)
+        : m_facts(facts)
     {
-        if (ids.empty())
-            return;
-        auto const [low, high] = std::minmax_element(
-            ids.begin(), ids.end(), [](Facts::ObjectId const &a, Facts::ObjectId const &b) { return a.id < b.id; });
-        std::uint64_t const range = static_cast<std::uint64_t>(std::int64_t{high->id} - low->id) + 1;
-        if (range > std::uint64_t{64} * ids.size() + 4096)
-            return;
-        m_low = low->id;
-        m_words.assign(range / 64 + 1, 0);
-        for (Facts::ObjectId const &id : ids) {
-            std::uint64_t const bit = static_cast<std::uint64_t>(std::int64_t{id.id} - m_low);
-            std::uint64_t &word = m_words[bit / 64];
-            std::uint64_t const mask = std::uint64_t{1} << (bit % 64);
-            m_twice = m_twice || (word & mask) != 0;
-            word |= mask;
+        // In the order of the file, so that of two objects of one id the
+        // one first indexed is the one that stands first.
+        auto &ids = m_facts.objectIds;
+        auto const byOffset = [](Facts::ObjectId const &a, Facts::ObjectId const &b) { return a.offset < b.offset; };
+        if (!std::is_sorted(ids.begin(), ids.end(), byOffset))
+            std::sort(ids.begin(), ids.end(), byOffset);
+    }
+
+    std::size_t objectCount() const { return m_facts.objectIds.size(); }
+    std::int32_t objectId(std::size_t i) const { return m_facts.objectIds[i].id; }
+    std::uint64_t objectOffset(std::size_t i) const { return m_facts.objectIds[i].offset; }
+    std::string objectPointer(std::size_t i) const
+    {
+        return loader::objectPointer(m_facts.objectIds[i].graph, m_facts.objectIds[i].object);
+    }
+
+    template <typename Use>
+    void forEachUse(Use use) const
+    {
+        for (Facts::IdUse const &u : m_facts.idUses) {
+            struct Place {
+                Facts::IdUse const &u;
+                std::uint64_t offset() const { return u.offset; }
+                std::string pointer() const
+                {
+                    return u.root ? graphPointer(u.graph) + "/rootIds/" + std::to_string(u.index)
+                                  : loader::objectPointer(u.graph, u.object) + "/references/" + std::to_string(u.entry)
+                            + "/ids/" + std::to_string(u.index);
+                }
+            } place{u};
+            use(u.id, place);
         }
     }
 
-    bool usable() const { return !m_words.empty(); }
-    bool anyTwice() const { return m_twice; }
-    bool has(std::int32_t id) const
+private:
+    Facts &m_facts;
+};
+
+// A loaded model: the ids are its own; the places of those that a finding
+// names are found again in the bytes, which the reading checked, by a walk
+// of the one object or array that holds them.
+class ModelSource {
+public:
+    // The objects without an id are left out: the i-th of the check is
+    // then the model's m_withId[i]. Only a document with errors has any.
+    ModelSource(Model const &model, std::string_view bytes)
+        : m_model(model)
+        , m_bytes(bytes)
     {
-        std::int64_t const bit = std::int64_t{id} - m_low;
-        if (bit < 0 || static_cast<std::uint64_t>(bit) / 64 >= m_words.size())
-            return false;
-        return (m_words[static_cast<std::uint64_t>(bit) / 64] >> (bit % 64) & 1) != 0;
+        if (model.withoutId.empty())
+            return;
+        std::size_t skip = 0;
+        for (std::uint64_t i = 0; i < model.objects.size(); ++i) {
+            if (skip < model.withoutId.size() && model.withoutId[skip] == i)
+                ++skip;
+            else
+                m_withId.push_back(i);
+        }
+    }
+
+    std::size_t objectCount() const { return m_model.withoutId.empty() ? m_model.objects.size() : m_withId.size(); }
+    std::int32_t objectId(std::size_t i) const { return m_model.objects[modelIndex(i)].id; }
+    std::uint64_t objectOffset(std::size_t i) const
+    {
+        std::uint64_t found = 0;
+        member(m_model.objects[modelIndex(i)].begin, layout::object::id,
+               [&](JsonCursor &cursor) { found = offsetOf(cursor); });
+        return found;
+    }
+    std::string objectPointer(std::size_t i) const
+    {
+        std::size_t const object = modelIndex(i);
+        std::uint32_t const graph = graphOf(object);
+        return loader::objectPointer(graph, object - m_model.graphs[graph].firstObject);
+    }
+
+    template <typename Use>
+    void forEachUse(Use use)
+    {
+        std::size_t const graphs = m_model.graphs.size();
+        for (std::uint32_t g = 0; g < graphs; ++g) {
+            GraphRecord const &graph = m_model.graphs[g];
+            std::uint64_t const rootsEnd = g + 1 < graphs ? m_model.graphs[g + 1].firstRoot : m_model.roots.size();
+            Array roots{*this, graph.begin, g, 0, {}, false, false, 0};
+            for (std::uint64_t r = graph.firstRoot; r < rootsEnd; ++r) {
+                Place place{roots, static_cast<std::size_t>(r - graph.firstRoot)};
+                use(m_model.roots[r], place);
+            }
+            std::size_t const objectsEnd = g + 1 < graphs ? m_model.graphs[g + 1].firstObject : m_model.objects.size();
+            for (std::size_t o = graph.firstObject; o < objectsEnd; ++o)
+                objectUses(o, g, use);
+        }
     }
 
 private:
-    std::int32_t m_low = 0;
-    bool m_twice = false;
-    std::vector<std::uint64_t> m_words;
+    std::size_t modelIndex(std::size_t i) const
+    {
+        return m_model.withoutId.empty() ? i : static_cast<std::size_t>(m_withId[i]);
+    }
+
+    std::uint64_t offsetOf(JsonCursor const &cursor) const
+    {
+        return static_cast<std::uint64_t>(cursor.at() - m_bytes.data());
+    }
+
+    std::uint32_t graphOf(std::size_t object) const
+    {
+        std::size_t low = 0;
+        std::size_t high = m_model.graphs.size();
+        while (high - low > 1) {
+            std::size_t const middle = low + (high - low) / 2;
+            if (m_model.graphs[middle].firstObject <= object)
+                low = middle;
+            else
+                high = middle;
+        }
+        return static_cast<std::uint32_t>(low);
+    }
+
+    // Calls `at(cursor)` with the cursor at the value of the member `name`
+    // of the object that begins at `begin`.
+    template <typename At>
+    void member(std::uint64_t begin, std::string_view name, At at) const
+    {
+        JsonCursor cursor(m_bytes.substr(static_cast<std::size_t>(begin)));
+        cursor.allowForeignBytes(true);
+        // The walk ends at the member: the bytes were read whole before.
+        struct Found {};
+        try {
+            cursor.object([&](std::string_view rawName, char const *) {
+                if (rawName != name)
+                    return;
+                at(cursor);
+                throw Found();
+            });
+        } catch (Found const &) {
+        }
+    }
+
+    // The array of ids that a place stands in, its elements' offsets found
+    // at the first that is asked for, its pointer made only for a finding.
+    struct Array {
+        ModelSource &source;
+        std::uint64_t begin; // of the object that holds it
+        std::uint32_t graph;
+        std::size_t object; // within its graph
+        std::vector<std::uint64_t> offsets;
+        bool found;
+        // For an entry's ids: which entry, else the graph's "rootIds".
+        bool inEntry = false;
+        std::size_t entry = 0;
+
+        std::uint64_t offsetOf(std::size_t index)
+        {
+            if (!found) {
+                found = true;
+                source.elements(*this);
+            }
+            return index < offsets.size() ? offsets[index] : 0;
+        }
+        std::string pointer() const
+        {
+            if (!inEntry)
+                return graphPointer(graph) + "/rootIds";
+            return loader::objectPointer(graph, object) + "/references/" + std::to_string(entry) + "/ids";
+        }
+    };
+
+    struct Place {
+        Array &array;
+        std::size_t index;
+        std::uint64_t offset() const { return array.offsetOf(index); }
+        std::string pointer() const { return array.pointer() + "/" + std::to_string(index); }
+    };
+
+    void elements(Array &array) const
+    {
+        auto const each = [&](JsonCursor &cursor) {
+            cursor.array([&](std::uint64_t) {
+                array.offsets.push_back(offsetOf(cursor));
+                cursor.skip();
+            });
+        };
+        if (!array.inEntry) {
+            member(array.begin, layout::graph::rootIds, each);
+            return;
+        }
+        member(array.begin, layout::object::references, [&](JsonCursor &cursor) {
+            cursor.array([&](std::uint64_t e) {
+                if (e != array.entry)
+                    return;
+                cursor.object([&](std::string_view rawName, char const *) {
+                    if (rawName == layout::entry::ids)
+                        each(cursor);
+                });
+            });
+        });
+    }
+
+    template <typename Use>
+    void objectUses(std::size_t o, std::uint32_t g, Use &use)
+    {
+        ObjectRecord const &object = m_model.objects[o];
+        std::uint64_t const entriesEnd =
+            o + 1 < m_model.objects.size() ? m_model.objects[o + 1].firstEntry : m_model.entries.size();
+        std::size_t const inGraph = o - m_model.graphs[g].firstObject;
+        for (std::uint64_t e = object.firstEntry; e < entriesEnd; ++e) {
+            std::uint64_t const idsEnd =
+                e + 1 < m_model.entries.size() ? m_model.entries[e + 1].firstId : m_model.ids.size();
+            EntryRecord const &entry = m_model.entries[e];
+            std::size_t const inObject = static_cast<std::size_t>(e - object.firstEntry);
+            Array ids{*this, object.begin, g, inGraph, {}, false, true, inObject};
+            for (std::uint64_t i = entry.firstId; i < idsEnd; ++i) {
+                Place place{ids, static_cast<std::size_t>(i - entry.firstId)};
+                use(m_model.ids[i], place);
+            }
+        }
+    }
+
+    Model const &m_model;
+    std::string_view m_bytes;
+    std::vector<std::uint64_t> m_withId;
 };
 
 } // namespace
 
-void checkReferences(Facts &facts, Findings &findings)
+std::string objectPointer(std::uint32_t graph, std::uint64_t object)
 {
-    auto &ids = facts.objectIds;
-    IdBits const bits(ids);
-    bool const sorted = !bits.usable() || bits.anyTwice();
-    if (sorted) {
-        std::sort(ids.begin(), ids.end(), [](Facts::ObjectId const &a, Facts::ObjectId const &b) {
-            return a.id != b.id ? a.id < b.id : a.offset < b.offset;
-        });
-        // Every later one of a run names the first, which is kept as the
-        // run goes: no walk back from each.
-        std::size_t first = 0;
-        for (std::size_t i = 1; i < ids.size(); ++i) {
-            if (ids[i].id != ids[i - 1].id) {
-                first = i;
-                continue;
-            }
-            if (!findings.wanted(Kind::idTwice, ids[i].offset)) {
-                findings.counted(Severity::error, Kind::idTwice, ids[i].offset);
-                continue;
-            }
-            findings.add(Severity::error, Kind::idTwice, ids[i].offset,
-                         objectPointer(ids[i].graph, ids[i].object) + "/id",
-                         "id " + std::to_string(ids[i].id) + " is given to another design object too, at "
-                             + objectPointer(ids[first].graph, ids[first].object));
-        }
-    }
-    for (Facts::IdUse const &use : facts.idUses) {
-        bool found = false;
-        if (bits.usable()) {
-            found = bits.has(use.id);
-        } else {
-            auto const at = std::lower_bound(ids.begin(), ids.end(), use.id,
-                                             [](Facts::ObjectId const &o, std::int32_t id) { return o.id < id; });
-            found = at != ids.end() && at->id == use.id;
-        }
-        if (found)
-            continue;
-        if (!findings.wanted(Kind::noSuchObject, use.offset)) {
-            findings.counted(Severity::note, Kind::noSuchObject, use.offset);
-            continue;
-        }
-        std::string pointer = use.root ? graphPointer(use.graph) + "/rootIds/" + std::to_string(use.index)
-                                       : objectPointer(use.graph, use.object) + "/references/"
-                + std::to_string(use.entry) + "/ids/" + std::to_string(use.index);
-        findings.add(Severity::note, Kind::noSuchObject, use.offset, std::move(pointer),
-                     "no design object in the document has id " + std::to_string(use.id));
-    }
+    return graphPointer(graph) + "/designObjects/" + std::to_string(object);
+}
+
+void checkReferences(Facts &facts, Findings &findings, IdIndex &index)
+{
+    FactsSource source(facts);
+    checkIds(source, findings, index);
+}
+
+void checkReferences(Model const &model, std::string_view bytes, Findings &findings, IdIndex &index)
+{
+    ModelSource source(model, bytes);
+    checkIds(source, findings, index);
 }
 
 } // namespace velmarin::quillmesh::designdescription::loader

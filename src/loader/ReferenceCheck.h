@@ -3,14 +3,33 @@
 
 #include "Facts.h"
 #include "Findings.h"
+#include "IdIndex.h"
+#include "Model.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace velmarin::quillmesh::designdescription::loader {
 
 // The checks that need every id of the document: no id given to two design
 // objects (an error), and every id in "rootIds" and "ids" naming a design
 // object of the document (a note where none has it: the library writes
-// references to objects it was never given).
-void checkReferences(Facts &facts, Findings &findings);
+// references to objects it was never given). One algorithm over either
+// kind of reading's record of the ids: the command's facts, or a loaded
+// model (whose places are found again in its bytes, for the findings
+// only). `index` is left holding the objects by id.
+void checkReferences(Facts &facts, Findings &findings, IdIndex &index);
+void checkReferences(Model const &model, std::string_view bytes, Findings &findings, IdIndex &index);
+
+// The same, the index dropped.
+inline void checkReferences(Facts &facts, Findings &findings)
+{
+    IdIndex index;
+    checkReferences(facts, findings, index);
+}
+
+std::string objectPointer(std::uint32_t graph, std::uint64_t object);
 
 } // namespace velmarin::quillmesh::designdescription::loader
 

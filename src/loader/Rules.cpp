@@ -257,7 +257,8 @@ private:
     {
         bool seen[N] = {};
         std::size_t next = 0; // past the furthest name seen
-        m_cursor.object([&](std::string_view rawName, char const *) {
+        auto const likely = [&] { return next < N ? names[next] : std::string_view(); };
+        m_cursor.object(likely, [&](std::string_view rawName, char const *) {
             std::size_t index = N;
             if (next < N && rawName == names[next]) {
                 index = next;
@@ -541,6 +542,7 @@ private:
     {
         GraphRecord record;
         if (m_model != nullptr) {
+            record.begin = offsetOf(at);
             record.firstRoot = m_model->roots.size();
             record.firstObject = static_cast<std::uint32_t>(m_model->objects.size());
         }
@@ -569,9 +571,11 @@ private:
                     std::uint64_t offset = 0;
                     if (!id(root, offset))
                         return;
-                    m_facts.idUses.push_back({offset, root, m_graph, 0, 0, static_cast<std::uint32_t>(index), true});
                     if (m_model != nullptr)
                         m_model->roots.push_back(root);
+                    else
+                        m_facts.idUses.push_back(
+                            {offset, root, m_graph, 0, 0, static_cast<std::uint32_t>(index), true});
                     if (m_facts.keepModel)
                         facts.roots.push_back(root);
                 });
@@ -612,13 +616,17 @@ private:
         Facts::Object facts;
         facts.graph = m_graph;
         facts.firstEdge = static_cast<std::uint32_t>(m_facts.edges.size());
+        bool hasId = false;
         m_entryTypes.clear();
         members(at, objectMembers, 9, [&](std::size_t i) {
             switch (i) {
             case 0: {
                 std::uint64_t offset = 0;
-                if (id(facts.id, offset))
-                    m_facts.objectIds.push_back({facts.id, offset, m_graph, index});
+                if (id(facts.id, offset)) {
+                    if (m_model == nullptr)
+                        m_facts.objectIds.push_back({facts.id, offset, m_graph, index});
+                    hasId = true;
+                }
                 record.id = facts.id;
                 break;
             }
@@ -665,8 +673,11 @@ private:
             facts.edgeCount = static_cast<std::uint32_t>(m_facts.edges.size()) - facts.firstEdge;
             m_facts.objects.push_back(facts);
         }
-        if (m_model != nullptr)
+        if (m_model != nullptr) {
+            if (!hasId)
+                m_model->withoutId.push_back(m_model->objects.size());
             m_model->objects.push_back(record);
+        }
     }
     // The object's reference entries of a type that an entry before them
     // has, found by sorting, where a search for each would take time of the
@@ -723,6 +734,8 @@ private:
         if (m_model != nullptr) {
             record.firstId = m_model->ids.size();
             record.firstRelationship = m_model->relationships.size();
+            record.firstPair = m_model->relationshipPairs.size();
+            m_entryFirstPair = record.firstPair;
         }
         members(at, entryMembers, 2, [&](std::size_t i) {
             if (i == 0) {
@@ -743,8 +756,9 @@ private:
                     m_entryIds.push_back(target);
                     if (m_model != nullptr)
                         m_model->ids.push_back(target);
-                    m_facts.idUses.push_back(
-                        {offset, target, m_graph, object, entryIndex, static_cast<std::uint32_t>(index), false});
+                    else
+                        m_facts.idUses.push_back(
+                            {offset, target, m_graph, object, entryIndex, static_cast<std::uint32_t>(index), false});
                     if (m_facts.keepModel)
                         m_facts.edges.push_back({target, type});
                 });
@@ -821,8 +835,14 @@ private:
     {
         std::int32_t target = 0;
         RelationshipRecord record;
-        if (m_model != nullptr)
-            record.firstPair = m_model->relationshipPairs.size();
+        if (m_model != nullptr) {
+            // Within its entry; an entry of 2^32 pairs would be a file of
+            // tens of GB in one entry, beyond what memory holds beside it.
+            std::uint64_t const within = m_model->relationshipPairs.size() - m_entryFirstPair;
+            if (within > UINT32_MAX)
+                throw std::bad_alloc();
+            record.firstPair = static_cast<std::uint32_t>(within);
+        }
         members(at, relationshipMembers, 2, [&](std::size_t i) {
             if (i == 0) {
                 std::uint64_t offset = 0;
@@ -860,6 +880,7 @@ private:
     Facts &m_facts;
     Model *m_model;
     std::uint64_t m_objectBegin = 0;
+    std::uint64_t m_entryFirstPair = 0;
     JsonPath m_path;
     std::uint32_t m_graph = 0;
     bool m_skipped = false;

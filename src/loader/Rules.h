@@ -3,6 +3,7 @@
 
 #include "Facts.h"
 #include "Findings.h"
+#include "IdIndex.h"
 #include "Model.h"
 
 #include <cstdint>
@@ -27,8 +28,11 @@ struct ReadOptions {
     // Texts may hold bytes that are not UTF-8, as the library writes what
     // its callers give it: each such text is a note, not the end of JSON.
     bool foreignBytesInTexts = false;
-    // Where the reading puts what the document holds, for the loader.
+    // Where the reading puts what the document holds, for the loader, in
+    // place of the facts' record of ids; and where the check of ids leaves
+    // the objects by id.
     Model *model = nullptr;
+    IdIndex *ids = nullptr;
 };
 
 // Reads the document once, in one pass over its bytes, and checks its

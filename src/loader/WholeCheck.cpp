@@ -41,8 +41,12 @@ Findings checkWhole(std::string_view bytes, Facts &facts, ReadOptions const &opt
             findings.add(Severity::error, Kind::whitespace, scan.whitespaceOffset, scan.whitespacePointer,
                          scan.whitespaceReason);
     }
-    if (json)
+    if (json && options.model != nullptr) {
+        IdIndex own;
+        checkReferences(*options.model, bytes, findings, options.ids != nullptr ? *options.ids : own);
+    } else if (json) {
         checkReferences(facts, findings);
+    }
     if (moreHint != nullptr)
         findings.moreHint(moreHint);
     findings.finish(bytes.data(), bytes.size());
