@@ -117,18 +117,7 @@ std::size_t Document::objectCount(std::size_t graph) const
 
 std::size_t Document::graphOf(std::size_t object) const
 {
-    // The graphs are few beside the objects: a binary search over their
-    // first objects.
-    std::size_t low = 0;
-    std::size_t high = graphCount();
-    while (high - low > 1) {
-        std::size_t const middle = low + (high - low) / 2;
-        if (m_model.graphs[middle].firstObject <= object)
-            low = middle;
-        else
-            high = middle;
-    }
-    return low;
+    return m_model.graphOf(object, graphCount());
 }
 
 Text Document::objectText(std::size_t object, int which) const

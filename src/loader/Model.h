@@ -231,6 +231,23 @@ struct Model {
             + decoded.bytes();
     }
 
+    // The graph of an object, among the first `graphCount` graphs: the
+    // graphs are few beside the objects, so a binary search over their
+    // first objects.
+    std::uint32_t graphOf(std::size_t object, std::size_t graphCount) const
+    {
+        std::size_t low = 0;
+        std::size_t high = graphCount;
+        while (high - low > 1) {
+            std::size_t const middle = low + (high - low) / 2;
+            if (graphs[middle].firstObject <= object)
+                low = middle;
+            else
+                high = middle;
+        }
+        return static_cast<std::uint32_t>(low);
+    }
+
     // The records past the last of each table.
     void close()
     {

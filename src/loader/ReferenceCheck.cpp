@@ -163,19 +163,7 @@ private:
         return static_cast<std::uint64_t>(cursor.at() - m_bytes.data());
     }
 
-    std::uint32_t graphOf(std::size_t object) const
-    {
-        std::size_t low = 0;
-        std::size_t high = m_model.graphs.size();
-        while (high - low > 1) {
-            std::size_t const middle = low + (high - low) / 2;
-            if (m_model.graphs[middle].firstObject <= object)
-                low = middle;
-            else
-                high = middle;
-        }
-        return static_cast<std::uint32_t>(low);
-    }
+    std::uint32_t graphOf(std::size_t object) const { return m_model.graphOf(object, m_model.graphs.size()); }
 
     // Calls `at(cursor)` with the cursor at the value of the member `name`
     // of the object that begins at `begin`.
