@@ -7,6 +7,8 @@ import importlib.util
 import json
 import os
 import pathlib
+import subprocess
+import sys
 
 import pytest
 
@@ -237,3 +239,28 @@ def test_a_path_like_source(write, tmp_path):
     path = tmp_path / "p.json"
     path.write_bytes(write(d))
     assert dd.read(pathlib.PurePath(path)).name == TEXTS[1]
+
+
+def readme_block(marker):
+    """The README's python block that begins with `marker`."""
+    readme = pathlib.Path(__file__).resolve().parent.parent.parent / "README.md"
+    lines = readme.read_text(encoding="utf-8").splitlines()
+    start = lines.index(marker)
+    assert lines[start - 1] == "```python"
+    return "\n".join(lines[start:lines.index("```", start)]) + "\n"
+
+
+def test_the_readme_reader_lists_what_the_readme_program_wrote(tmp_path):
+    from test_document import readme_program
+
+    (tmp_path / "write.py").write_text(readme_program("python"), encoding="utf-8")
+    (tmp_path / "read.py").write_text(readme_block("# Lists a design description document: each object and what "
+                                                   "it refers to."), encoding="utf-8")
+    subprocess.run([sys.executable, "write.py", "a.json"], cwd=tmp_path, check=True)
+    listed = subprocess.run([sys.executable, "read.py", "a.json"], cwd=tmp_path, check=True, capture_output=True)
+    assert listed.stdout == b"1 Bracket\n  x-ref -> 2\n2 Bolt M8\n"
+    data = (tmp_path / "a.json").read_bytes()
+    (tmp_path / "broken.json").write_bytes(data.replace(b'"version":3', b'"version":"3"'))
+    refused = subprocess.run([sys.executable, "read.py", "broken.json"], cwd=tmp_path, capture_output=True)
+    assert refused.returncode == 1
+    assert b"/designDescription/designGraphs/0/designObjects/0/version: should be an integer" in refused.stderr
