@@ -287,6 +287,12 @@ TEST(Loader, RefusesWhatCheckRefusesWithChecksFirstFinding)
         {"a relationship outside its entry's ids",
          replaced(document, R"("relationships":[{"id":2)", R"("relationships":[{"id":4)")},
         {"an id given twice", replaced(document, R"({"id":3,"version":0)", R"({"id":2,"version":0)")},
+        // The id's finding stands first, though the reading finds the other.
+        {"an id given twice before an error of its object",
+         replaced(document, R"({"id":3,"version":0)", R"({"id":2,"version":"0")")},
+        {"an error before an id given twice",
+         replaced(replaced(document, R"({"id":3,"version":0)", R"({"id":2,"version":0)"), R"("version":3)",
+                  R"("version":"3")")},
         {"cut short", document.substr(0, document.size() / 2)},
         {"not JSON", replaced(document, R"("about":"")", R"("about":"" "x")")},
         {"a byte-order mark", "\xEF\xBB\xBF" + document},

@@ -59,6 +59,7 @@ bool Document::load(Options const &options, OpenFailure &failure)
     read.foreignBytesInTexts = true;
     read.model = &m_model;
     read.ids = &m_ids;
+    read.lenient = options.lenient;
     Findings const findings = checkWhole(m_bytes.view(), facts, read, defaultMaxFindings, "");
     for (Finding const &finding : findings.all()) {
         if (finding.severity == Severity::note) {

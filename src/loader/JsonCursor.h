@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace velmarin::quillmesh::designdescription::loader {
 
@@ -220,7 +221,14 @@ public:
             if (m_at == m_end)
                 throw NotJson();
             char const *const value = m_at;
-            member(name, value);
+            // A member that answers true ends the walk there, the cursor
+            // where it left it and the object unclosed.
+            if constexpr (std::is_same_v<decltype(member(name, value)), bool>) {
+                if (member(name, value))
+                    return;
+            } else {
+                member(name, value);
+            }
             if (m_at == value)
                 skip();
             space();

@@ -173,16 +173,12 @@ private:
         JsonCursor cursor(m_bytes.substr(static_cast<std::size_t>(begin)));
         cursor.allowForeignBytes(true);
         // The walk ends at the member: the bytes were read whole before.
-        struct Found {};
-        try {
-            cursor.object([&](std::string_view rawName, char const *) {
-                if (rawName != name)
-                    return;
-                at(cursor);
-                throw Found();
-            });
-        } catch (Found const &) {
-        }
+        cursor.object([&](std::string_view rawName, char const *) {
+            if (rawName != name)
+                return false;
+            at(cursor);
+            return true;
+        });
     }
 
     // The array of ids that a place stands in, its elements' offsets found

@@ -134,6 +134,8 @@ public:
         , m_findings(findings)
         , m_facts(facts)
         , m_model(options.model)
+        , m_objects(options.model)
+        , m_lenient(options.lenient)
     {
         m_cursor.allowForeignBytes(options.foreignBytesInTexts);
     }
@@ -220,7 +222,18 @@ private:
 
     void add(Severity severity, Kind kind, std::uint64_t offset, std::string pointer, std::string reason)
     {
+        refused(severity, kind);
         m_findings.add(severity, kind, offset, std::move(pointer), std::move(reason));
+    }
+    // An error that the document will be refused for: its objects are no
+    // longer recorded in the model from the next one on, so that a file of
+    // nothing but broken objects takes no memory for them. (The one that
+    // holds the error is kept: a finding of ids before it, among objects
+    // before it, may be the document's first.)
+    void refused(Severity severity, Kind kind)
+    {
+        if (severity == Severity::error && !(m_lenient && (kind == Kind::foreignEscape || kind == Kind::outOfOrder)))
+            m_closeModel = true;
     }
     void error(Kind kind, std::uint64_t offset, std::string pointer, std::string reason)
     {
@@ -234,6 +247,7 @@ private:
     {
         std::uint64_t const offset = offsetOf(at);
         if (!m_findings.wanted(kind, offset)) {
+            refused(severity, kind);
             m_findings.counted(severity, kind, offset);
             return;
         }
@@ -437,8 +451,8 @@ private:
             std::string_view const raw = text();
             if (m_tracking)
                 m_path.pop();
-            if (m_model != nullptr && raw.data() != nullptr)
-                (keepPairs ? m_model->relationshipPairs : m_model->pairs)
+            if (m_objects != nullptr && raw.data() != nullptr)
+                (keepPairs ? m_objects->relationshipPairs : m_objects->pairs)
                     .push_back(pairRef(key, keyEscaped, raw, m_cursor.escapeInText() != nullptr));
             if (keepPairs && m_facts.keepModel)
                 m_facts.relationshipPairs.emplace_back(key, raw);
@@ -571,9 +585,10 @@ private:
                     std::uint64_t offset = 0;
                     if (!id(root, offset))
                         return;
-                    if (m_model != nullptr)
-                        m_model->roots.push_back(root);
-                    else
+                    if (m_model != nullptr) {
+                        if (m_objects != nullptr)
+                            m_objects->roots.push_back(root);
+                    } else
                         m_facts.idUses.push_back(
                             {offset, root, m_graph, 0, 0, static_cast<std::uint32_t>(index), true});
                     if (m_facts.keepModel)
@@ -607,7 +622,9 @@ private:
     void readObject(char const *at, std::uint32_t index)
     {
         ObjectRecord record;
-        if (m_model != nullptr) {
+        if (m_closeModel)
+            m_objects = nullptr;
+        if (m_objects != nullptr) {
             record.begin = offsetOf(at);
             record.firstPair = m_model->pairs.size();
             record.firstEntry = m_model->entries.size();
@@ -646,7 +663,7 @@ private:
                     facts.relativePath = raw;
                 else if (i == 4)
                     facts.displayName = raw;
-                if (m_model != nullptr && raw.data() != nullptr)
+                if (m_objects != nullptr && raw.data() != nullptr)
                     record.texts[i - 2] = objectText(raw);
                 break;
             }
@@ -673,10 +690,10 @@ private:
             facts.edgeCount = static_cast<std::uint32_t>(m_facts.edges.size()) - facts.firstEdge;
             m_facts.objects.push_back(facts);
         }
-        if (m_model != nullptr) {
+        if (m_objects != nullptr) {
             if (!hasId)
-                m_model->withoutId.push_back(m_model->objects.size());
-            m_model->objects.push_back(record);
+                m_objects->withoutId.push_back(m_objects->objects.size());
+            m_objects->objects.push_back(record);
         }
     }
     // The object's reference entries of a type that an entry before them
@@ -731,7 +748,7 @@ private:
         m_relatedPairs.clear();
         std::size_t const firstEdge = m_facts.edges.size();
         EntryRecord record;
-        if (m_model != nullptr) {
+        if (m_objects != nullptr) {
             record.firstId = m_model->ids.size();
             record.firstRelationship = m_model->relationships.size();
             record.firstPair = m_model->relationshipPairs.size();
@@ -743,7 +760,7 @@ private:
                 type = text();
                 if (type.data() == nullptr)
                     return;
-                if (m_model != nullptr)
+                if (m_objects != nullptr)
                     record.type = objectText(type);
                 m_entryTypes.push_back({type, offsetOf(typeAt), entryIndex, 0});
             } else if (i == 1) {
@@ -754,8 +771,8 @@ private:
                     if (!id(target, offset))
                         return;
                     m_entryIds.push_back(target);
-                    if (m_model != nullptr)
-                        m_model->ids.push_back(target);
+                    if (m_objects != nullptr)
+                        m_objects->ids.push_back(target);
                     else
                         m_facts.idUses.push_back(
                             {offset, target, m_graph, object, entryIndex, static_cast<std::uint32_t>(index), false});
@@ -784,8 +801,8 @@ private:
         });
         if (m_facts.keepModel)
             pairsToEdges(firstEdge);
-        if (m_model != nullptr)
-            m_model->entries.push_back(record);
+        if (m_objects != nullptr)
+            m_objects->entries.push_back(record);
         // Once both are read, whatever their order: each relationship's
         // target among the ids, and one relationship per target.
         // Sorted as written unless the host added them out of order.
@@ -835,7 +852,7 @@ private:
     {
         std::int32_t target = 0;
         RelationshipRecord record;
-        if (m_model != nullptr) {
+        if (m_objects != nullptr) {
             // Within its entry; an entry of 2^32 pairs would be a file of
             // tens of GB in one entry, beyond what memory holds beside it.
             std::uint64_t const within = m_model->relationshipPairs.size() - m_entryFirstPair;
@@ -863,8 +880,8 @@ private:
                 ++m_facts.relationships;
             }
         });
-        if (m_model != nullptr)
-            m_model->relationships.push_back(record);
+        if (m_objects != nullptr)
+            m_objects->relationships.push_back(record);
     }
 
     struct Related {
@@ -879,6 +896,11 @@ private:
     Findings &m_findings;
     Facts &m_facts;
     Model *m_model;
+    // The model that objects, and what they hold, go to: the model until
+    // an error closes it to them.
+    Model *m_objects;
+    bool m_lenient;
+    bool m_closeModel = false;
     std::uint64_t m_objectBegin = 0;
     std::uint64_t m_entryFirstPair = 0;
     JsonPath m_path;

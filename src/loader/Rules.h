@@ -33,6 +33,9 @@ struct ReadOptions {
     // the objects by id.
     Model *model = nullptr;
     IdIndex *ids = nullptr;
+    // The model is to take what the lenient form takes: errors of layout
+    // alone (member order, escapes) do not end it.
+    bool lenient = false;
 };
 
 // Reads the document once, in one pass over its bytes, and checks its
