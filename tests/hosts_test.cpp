@@ -66,7 +66,8 @@ TEST(Hosts, TheReadmeReadersListWhatTheReadmeProgramWrote)
     fs::path const broken = folder / "broken.json";
     {
         std::ofstream out(broken, std::ios::binary);
-        out << bytes.substr(0, bytes.find("\"version\":3")) << "\"version\":\"3\"" << bytes.substr(bytes.find(",\"about\""));
+        out << bytes.substr(0, bytes.find(R"("version":3)")) << R"("version":"3")"
+            << bytes.substr(bytes.find(R"(,"about")"));
     }
     for (char const *program : {DESIGNDESCRIPTION_TEST_README_READING_C, DESIGNDESCRIPTION_TEST_README_READING_CPP}) {
         int status = 0;

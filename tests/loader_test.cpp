@@ -493,6 +493,7 @@ TEST(Loader, SeveralThreadsReadOneDocumentAtOnce)
     // The referrers are built by whichever thread asks first.
     std::vector<std::string> seen(4);
     std::vector<std::thread> threads;
+    threads.reserve(seen.size());
     for (std::string &each : seen) {
         threads.emplace_back([d, &each] {
             std::size_t count = 0;

@@ -325,7 +325,7 @@ TEST(ReaderHostile, AFileRewrittenInPlaceWhileItIsReadIsNeverReadOutside)
         ASSERT_EQ(bytes.size(), first.size());
         ddtool::Facts facts;
         facts.keepModel = round % 2 == 0;
-        ddtool::Findings const findings = ddtool::checkDocument(bytes.view(), facts, round % 4 + 1);
+        ddtool::Findings const findings = ddtool::checkDocument(bytes, facts, round % 4 + 1);
         for (ddtool::Finding const &f : findings.all())
             EXPECT_LE(f.offset, bytes.size());
     }

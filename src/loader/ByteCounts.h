@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace velmarin::quillmesh::designdescription::loader {
-
-namespace bytes {
+namespace velmarin::quillmesh::designdescription::loader::bytes {
 
 inline constexpr std::uint64_t ones = 0x0101010101010101ull;
 inline constexpr std::uint64_t highs = 0x8080808080808080ull;
@@ -40,8 +38,6 @@ inline unsigned firstMarked(std::uint64_t marks)
     return static_cast<unsigned>(__builtin_ctzll(marks)) / 8;
 }
 
-} // namespace bytes
-
-} // namespace velmarin::quillmesh::designdescription::loader
+} // namespace velmarin::quillmesh::designdescription::loader::bytes
 
 #endif

@@ -7,15 +7,16 @@
 
 namespace ddtool {
 
-Findings checkDocument(std::string_view bytes, Facts &facts, unsigned jobs, std::size_t maxFindings)
+Findings checkDocument(WritableBytes writable, Facts &facts, unsigned jobs, std::size_t maxFindings)
 {
+    std::string_view const bytes = writable.view();
     // The summary and the drawing keep texts of the file's, which a piece's
     // copy would not give them.
     if (!facts.keepModel) {
         Findings pieces(maxFindings);
         bool read = false;
         try {
-            read = checkInPieces(bytes, pieces, facts, jobs);
+            read = checkInPieces(writable, pieces, facts, jobs);
         } catch (std::bad_alloc const &) {
             // Each thread's parser takes memory of its own: one may do
             // where several did not.
@@ -23,7 +24,7 @@ Findings checkDocument(std::string_view bytes, Facts &facts, unsigned jobs, std:
                 throw;
             facts = Facts();
             pieces = Findings(maxFindings);
-            read = checkInPieces(bytes, pieces, facts, 1);
+            read = checkInPieces(writable, pieces, facts, 1);
         }
         if (read) {
             pieces.finish(bytes.data(), bytes.length());

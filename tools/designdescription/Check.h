@@ -2,6 +2,7 @@
 #define DESIGNDESCRIPTION_TOOLS_CHECK_H
 
 #include "LoaderRules.h"
+#include "PieceCheck.h"
 
 namespace ddtool {
 
@@ -11,7 +12,7 @@ namespace ddtool {
 // findings do not depend on how many. Past `maxFindings` of one kind (0 for
 // no limit) findings are counted, not listed. The bytes must be writable
 // (see checkInPieces); they are as they were on return.
-Findings checkDocument(std::string_view bytes, Facts &facts, unsigned jobs = 1,
+Findings checkDocument(WritableBytes bytes, Facts &facts, unsigned jobs = 1,
                        std::size_t maxFindings = defaultMaxFindings);
 
 } // namespace ddtool

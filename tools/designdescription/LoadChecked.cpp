@@ -17,7 +17,7 @@ bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &
             reportUnreadable(unreadable, format, file, problem);
             return false;
         }
-        findings = checkDocument(bytes.view(), facts, jobs, maxFindings);
+        findings = checkDocument(bytes, facts, jobs, maxFindings);
     } catch (std::bad_alloc const &) {
         reportUnreadable(unreadable, format, file, "not enough memory to read it");
         return false;

@@ -575,9 +575,10 @@ private:
 
 } // namespace
 
-bool checkInPieces(std::string_view bytes, Findings &findings, Facts &facts, unsigned jobs, PieceSizes const &sizes,
+bool checkInPieces(WritableBytes writable, Findings &findings, Facts &facts, unsigned jobs, PieceSizes const &sizes,
                    PieceCounts *counts)
 {
+    std::string_view const bytes = writable.view();
     // A thread for each batch at most: a small document is read on one,
     // without the cost of starting any.
     jobs = threadsFor(std::max(jobs, 1u), bytes.length(), sizes.batch);

@@ -4,8 +4,31 @@
 #include "LoaderRules.h"
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace ddtool {
+
+// Bytes that a check may move about in place and put back before it
+// returns: the reader's own, or a caller's string.
+class WritableBytes {
+public:
+    WritableBytes(std::string &bytes) noexcept
+        : m_data(bytes.data())
+        , m_size(bytes.size())
+    {
+    }
+    WritableBytes(Input &bytes) noexcept
+        : m_data(bytes.data())
+        , m_size(bytes.size())
+    {
+    }
+    std::string_view view() const noexcept { return std::string_view(m_data, m_size); }
+
+private:
+    char *m_data;
+    std::size_t m_size;
+};
 
 // The sizes of the pieces; the tests take smaller ones.
 struct PieceSizes {
@@ -34,7 +57,7 @@ struct PieceCounts {
 // The bytes must be writable: a skeleton that is the bulk of the file is
 // read in their buffer, the design objects moved out meanwhile and put
 // back before this returns.
-bool checkInPieces(std::string_view bytes, Findings &findings, Facts &facts, unsigned jobs,
+bool checkInPieces(WritableBytes bytes, Findings &findings, Facts &facts, unsigned jobs,
                    PieceSizes const &sizes = PieceSizes(), PieceCounts *counts = nullptr);
 
 } // namespace ddtool
