@@ -1,5 +1,5 @@
-// A document larger than 4 GiB: written whole, byte for byte, while writing
-// adds only a buffer to the memory the tree takes. A few objects with long
+// Documents larger than 4 GiB: one written whole, byte for byte, while
+// writing adds only a buffer to the memory the tree takes; one read back. A few objects with long
 // texts keep it quick; a text of control bytes prints six bytes for each of
 // its own, so the tree holds a sixth of the document.
 
@@ -8,9 +8,11 @@
 #include <designdescription/DesignDescription.h>
 #include <designdescription/DesignGraph.h>
 #include <designdescription/DesignObject.h>
+#include <designdescription/dd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -117,4 +119,71 @@ TEST(LargeDocument, WritesMoreThanFourGibibytesWithOnlyABuffer)
     EXPECT_EQ(readAt(file.get(), 0, before.size() + 12), before + "\\u0001\\u0001");
     EXPECT_EQ(readAt(file.get(), before.size() + 6 * escaped - 6, between.size() + 8), "\\u0001" + between + "pp");
     EXPECT_EQ(readAt(file.get(), size - after.size() - 2, after.size() + 2), "pp" + after);
+}
+
+// A document past 4 GiB read back: a text of 4 GiB and more in the first
+// object, written around the library's frame, and a second object that
+// stands past 4 GiB, whose texts and id the loader finds there.
+TEST(LargeDocument, ReadsBackADocumentPastFourGibibytes)
+{
+    constexpr std::uint64_t length = (std::uint64_t{4} << 30) + (std::uint64_t{1} << 20);
+    fs::path const folder = DESIGNDESCRIPTION_TEST_BUILD_DIR;
+    if (fs::space(folder).available < length + (std::uint64_t{1} << 30))
+        GTEST_SKIP() << "needs " << ((length >> 30) + 2) << " GiB free in " << folder;
+    fs::path const path = folder / "large-read.json";
+    fs::path const small = folder / "large-read-frame.json";
+    struct Removed {
+        fs::path path;
+        ~Removed() { fs::remove(path); }
+    } removed{path}, removedSmall{small};
+
+    dd::DesignObject big;
+    dd::DesignObject far;
+    dd::DesignGraph graph;
+    dd::DesignDescription description;
+    big.about("@text@");
+    far.displayName("past 4 GiB").metadata("k", "v").version(7);
+    big.reference(far);
+    graph.designObject(big).designObject(far);
+    description.designGraph(graph);
+    ASSERT_TRUE(description.toJson(small.string().c_str()));
+    std::string const frame = readFile(small);
+    std::size_t const marker = frame.find("@text@");
+    ASSERT_NE(marker, std::string::npos);
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << frame.substr(0, marker);
+        std::string const chunk(std::size_t{1} << 24, 'p');
+        for (std::uint64_t written = 0; written < length;) {
+            std::uint64_t const part = std::min<std::uint64_t>(chunk.size(), length - written);
+            out.write(chunk.data(), static_cast<std::streamsize>(part));
+            written += part;
+        }
+        out << frame.substr(marker + 6);
+        ASSERT_TRUE(out.flush());
+    }
+
+    dd_document *opened = nullptr;
+    ASSERT_EQ(dd_document_open(path.string().c_str(), 0, &opened), DD_OK) << dd_last_error_message();
+    std::unique_ptr<dd_document, dd_status (*)(dd_document *)> const loaded(opened, dd_document_close);
+    char const *text = nullptr;
+    std::size_t size = 0;
+    ASSERT_EQ(dd_document_object_text(loaded.get(), 0, DD_OBJECT_ABOUT, &text, &size), DD_OK);
+    ASSERT_EQ(size, length);
+    EXPECT_EQ(std::string(text + size - 4, 4), "pppp");
+    ASSERT_EQ(dd_document_object_text(loaded.get(), 1, DD_OBJECT_DISPLAY_NAME, &text, &size), DD_OK);
+    EXPECT_EQ(std::string(text, size), "past 4 GiB");
+    std::int32_t id = 0, target = 0;
+    std::uint32_t version = 0;
+    char const *key = nullptr, *value = nullptr;
+    std::size_t keySize = 0, valueSize = 0, found = 0;
+    ASSERT_EQ(dd_document_object_id(loaded.get(), 1, &id), DD_OK);
+    ASSERT_EQ(dd_document_object_version(loaded.get(), 1, &version), DD_OK);
+    EXPECT_EQ(version, 7u);
+    ASSERT_EQ(dd_document_metadata(loaded.get(), 1, 0, &key, &keySize, &value, &valueSize), DD_OK);
+    EXPECT_EQ(std::string(key, keySize) + "=" + std::string(value, valueSize), "k=v");
+    ASSERT_EQ(dd_document_reference_id(loaded.get(), 0, 0, 0, &target), DD_OK);
+    ASSERT_EQ(dd_document_find(loaded.get(), target, &found), DD_OK);
+    EXPECT_EQ(target, id);
+    EXPECT_EQ(found, 1u);
 }
