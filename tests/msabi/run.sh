@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Hosts of the Microsoft ABI on the Windows build's DLL: the README's program
 # on dd.h (tests/hosts/readme_host.c) and on dd.hpp (readme_portable.cpp),
-# and the exceptions of dd.hpp (misuse_throws.cpp). clang compiles them in
+# the exceptions of dd.hpp (misuse_throws.cpp), and the README's reader in C
+# on what the first wrote. clang compiles them in
 # Microsoft mode against Wine's C runtime headers, with no C++ standard
 # library, and lld-link links them against the installed
 # DesignDescription.lib and Wine's import libraries of the runtime that
@@ -49,6 +50,14 @@ resource=$(clang-14 -print-resource-dir)
 echo "== Microsoft-ABI hosts (clang-14, lld-link-14)"
 rm -rf "$ms/objects"
 mkdir -p "$ms/objects"
+# The README's reader in C, as the README shows it.
+python3 - "$root/README.md" "$ms/readme_reading.c" <<'EOF'
+import re, sys
+found = re.search(r"```c\n(/\* Lists a design description document.*?)```", open(sys.argv[1]).read(), re.S)
+if not found:
+    sys.exit("msabi: README.md shows no reading program in C")
+open(sys.argv[2], "w").write(found.group(1))
+EOF
 target=(--target=x86_64-pc-windows-msvc -nostdinc -isystem "$resource/include" -isystem "$crt_include"
     -isystem "$windows_include" -I "$prefix/include" -Wall -Wextra -pedantic -Werror)
 cxx=(clang++-14 "${target[@]}" -std=c++17 -fexceptions -fcxx-exceptions)
@@ -59,6 +68,7 @@ grep -qx '#define DD_HPP_EXCEPTIONS 1' <<<"$macros" || fail "dd.hpp was compiled
 clang-14 "${target[@]}" -std=c99 -c "$root/tests/hosts/readme_host.c" -o "$ms/objects/readme_c.obj"
 clang-14 "${target[@]}" -std=c99 -c "$root/tests/msabi/type_info.c" -o "$ms/objects/type_info.obj"
 clang-14 "${target[@]}" -std=c99 -c "$root/tests/msabi/heap_faults.c" -o "$ms/objects/heap_faults.obj"
+clang-14 "${target[@]}" -std=c99 -c "$ms/readme_reading.c" -o "$ms/objects/readme_reading.obj"
 for host in readme_portable misuse_throws; do
     "${cxx[@]}" -c "$root/tests/msabi/$host.cpp" -o "$ms/objects/$host.obj"
 done
@@ -73,6 +83,7 @@ link readme_c "$ms/objects/readme_c.obj"
 link readme_portable "$ms/objects/readme_portable.obj" "$ms/objects/type_info.obj"
 link misuse_throws "$ms/objects/misuse_throws.obj" "$ms/objects/type_info.obj"
 link heap_faults "$ms/objects/heap_faults.obj"
+link readme_reading "$ms/objects/readme_reading.obj"
 echo "msabi: built readme_c.exe (C99), readme_portable.exe and misuse_throws.exe (C++17 with exceptions, no standard library)"
 
 echo "== the same hosts on Linux"
@@ -93,6 +104,7 @@ flags=$(PKG_CONFIG_PATH=$ref/prefix/lib/pkgconfig pkg-config --cflags --libs des
 read -r -a native <<<"$flags"
 native+=(-Wall -Wextra -pedantic -Werror "-Wl,-rpath,$ref/prefix/lib")
 gcc -std=c99 "$root/tests/hosts/readme_host.c" "${native[@]}" -o "$ref/readme_c"
+gcc -std=c99 "$ms/readme_reading.c" "${native[@]}" -o "$ref/readme_reading"
 for source in "$root/tests/msabi/readme_portable.cpp" "$root/tests/msabi/misuse_throws.cpp" "$ref/readme_classes.cpp"; do
     name=${source##*/}
     g++ -std=c++17 "$source" "${native[@]}" -o "$ref/${name%.cpp}"
@@ -197,3 +209,21 @@ done
 echo "msabi: readme_c.exe and readme_portable.exe wrote $(wc -c <"$reference") bytes each, the bytes of" \
     "readme_c and readme_portable on Linux and of the README's program on the classes (dates masked, each" \
     "the local time of the run in TZ=$TZ)"
+
+# The DLL's loader, from a host of the Microsoft ABI: the README's reader
+# lists what readme_c.exe wrote as the Linux build lists it, and says
+# where a document broken in one place breaks.
+for side in windows linux; do
+    documents=$ms/documents
+    [ "$side" = windows ] || documents=$ref/documents
+    sed 's/"version":3/"version":"3"/' "$documents/readme_c.json" >"$documents/broken.json"
+    run "$side" readme_reading 0 "$side-readme_reading" readme_c.json
+    run "$side" readme_reading 1 "$side-readme_reading-broken" broken.json
+done
+listed=$(tr -d '\r' <"$logs/windows-readme_reading.out")
+[ "$listed" = "$(<"$logs/linux-readme_reading.out")" ] || fail "readme_reading.exe listed \"$listed\""
+[ "$listed" = $'1 Bracket\n  x-ref -> 2\n2 Bolt M8' ] || fail "the README's reader listed \"$listed\""
+refused=$(tr -d '\r' <"$logs/windows-readme_reading-broken.err")
+[[ $refused == *"/designDescription/designGraphs/0/designObjects/0/version: should be an integer"* ]] ||
+    fail "readme_reading.exe on a broken document said \"$refused\""
+echo "msabi: readme_reading.exe listed the document as the Linux build does, and refused a broken one: $refused"
