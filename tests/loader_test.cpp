@@ -31,6 +31,7 @@
 namespace dd = velmarin::quillmesh::designdescription;
 namespace loader = velmarin::quillmesh::designdescription::loader;
 using testsupport::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -409,6 +410,40 @@ TEST(Loader, FindsObjectsByIdAndTheObjectsThatReferToThem)
     }
 }
 
+TEST(Loader, ManyNotesAreListedToTheLimitAndCounted)
+{
+    // One object of 20,000 entries, each naming an object that is not
+    // there: each entry's places are found by one walk of the object, not
+    // one walk a note.
+    std::string entries;
+    for (int i = 0; i < 20000; ++i)
+        entries += (i == 0 ? "" : ",") + std::string(R"({"type":"t)") + std::to_string(i) + R"(","ids":[)"
+            + std::to_string(100000 + i) + "]}";
+    std::string const bytes = std::string(testsupport::defaultBeforeGraphs)
+        + R"({"creationDate":"2020-01-01 00:00:00","creatingService":"","rootIds":[7],"designObjectRefs":[],)"
+          R"("designObjects":[{"id":1,"version":0,"about":"","relativePath":"","displayName":"","contentType":"",)"
+          R"("shareInfo":null,"references":[)"
+        + entries + R"(],"metadata":{}}]})" + testsupport::afterGraphs;
+    Document const document = openBytes(bytes);
+    ASSERT_TRUE(document);
+    std::size_t count = 0;
+    ASSERT_EQ(dd_document_note_count(document.get(), &count), DD_OK);
+    ASSERT_EQ(count, 100u);
+    char const *pointer = nullptr, *reason = nullptr;
+    std::uint64_t offset = 0;
+    ASSERT_EQ(dd_document_note(document.get(), 0, &pointer, &reason, &offset, nullptr, nullptr), DD_OK);
+    EXPECT_EQ(std::string(pointer), "/designDescription/designGraphs/0/rootIds/0");
+    EXPECT_EQ(bytes.substr(offset, 2), "7]");
+    ASSERT_EQ(dd_document_note(document.get(), 1, &pointer, &reason, &offset, nullptr, nullptr), DD_OK);
+    EXPECT_EQ(std::string(pointer), "/designDescription/designGraphs/0/designObjects/0/references/0/ids/0");
+    EXPECT_EQ(bytes.substr(offset, 7), "100000]");
+    ASSERT_EQ(dd_document_note(document.get(), 99, &pointer, &reason, &offset, nullptr, nullptr), DD_OK);
+    EXPECT_EQ(std::string(pointer), "/designDescription/designGraphs/0/designObjects/0/references/98/ids/0");
+    EXPECT_EQ(bytes.substr(offset, 7), "100098]");
+    EXPECT_EQ(std::string(reason),
+              "no design object in the document has id 100098; and 19901 more of this kind after it, not listed");
+}
+
 TEST(Loader, FilesThatCannotBeReadAreSaidSo)
 {
     TempDir const dir;
@@ -448,6 +483,24 @@ TEST(Loader, FilesThatCannotBeReadAreSaidSo)
         EXPECT_EQ(dd_last_os_error(), c.osError) << c.path;
         EXPECT_NE(std::string(dd_last_error_message()).find(c.message), std::string::npos) << dd_last_error_message();
     }
+}
+
+TEST(Loader, ADashIsAFileOfThatName)
+{
+    // Not standard input, as on a command line: the library reads files.
+    TempDir const dir;
+    std::ofstream(dir / "-", std::ios::binary) << testsupport::defaultDocument;
+    fs::path const before = fs::current_path();
+    fs::current_path(dir.path());
+    dd_document *opened = nullptr;
+    dd_status const status = dd_document_open("-", 0, &opened);
+    fs::current_path(before);
+    ASSERT_EQ(status, DD_OK) << dd_last_error_message();
+    Document const document(opened);
+    char const *text = nullptr;
+    std::size_t size = 0;
+    ASSERT_EQ(dd_document_text(document.get(), DD_DESCRIPTION_CURRENT_VERSION, &text, &size), DD_OK);
+    EXPECT_EQ(std::string(text, size), "1");
 }
 
 TEST(Loader, MisuseIsRefusedAndChangesNothing)

@@ -7,15 +7,24 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(_MSC_VER)
+#  include <intrin.h>
+#endif
+
 namespace velmarin::quillmesh::designdescription::loader::bytes {
 
 inline constexpr std::uint64_t ones = 0x0101010101010101ull;
 inline constexpr std::uint64_t highs = 0x8080808080808080ull;
 
+// The eight bytes at `at`, the first in the lowest bits whatever the
+// machine's byte order, as firstMarked counts them.
 inline std::uint64_t load(char const *at)
 {
     std::uint64_t word = 0;
     std::memcpy(&word, at, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
     return word;
 }
 
@@ -32,10 +41,32 @@ inline std::uint64_t below(std::uint64_t word, unsigned char bound)
     return ~(((word & ~highs) + ones * (0x80 - bound)) | word) & highs;
 }
 
-// Where the first marked byte stands in the word as loaded (little-endian).
+// The lowest and the highest set bit of a word that is not 0.
+inline unsigned lowestBit(std::uint64_t word)
+{
+#if defined(_MSC_VER)
+    unsigned long at = 0;
+    _BitScanForward64(&at, word);
+    return static_cast<unsigned>(at);
+#else
+    return static_cast<unsigned>(__builtin_ctzll(word));
+#endif
+}
+inline unsigned highestBit(std::uint64_t word)
+{
+#if defined(_MSC_VER)
+    unsigned long at = 0;
+    _BitScanReverse64(&at, word);
+    return static_cast<unsigned>(at);
+#else
+    return static_cast<unsigned>(63 - __builtin_clzll(word));
+#endif
+}
+
+// Where the first marked byte of a loaded word stands.
 inline unsigned firstMarked(std::uint64_t marks)
 {
-    return static_cast<unsigned>(__builtin_ctzll(marks)) / 8;
+    return lowestBit(marks) / 8;
 }
 
 } // namespace velmarin::quillmesh::designdescription::loader::bytes

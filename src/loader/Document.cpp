@@ -39,6 +39,8 @@ std::unique_ptr<Document> Document::open(std::string const &path, Options const 
         std::string problem;
         if (bytes.read(path, problem))
             return true;
+        if (bytes.noMemory())
+            return false; // the failure's kind as it stands: out of memory
         failure.kind = OpenFailure::Kind::unreadable;
         failure.systemError = bytes.systemError();
         failure.problem = problem;
@@ -235,7 +237,13 @@ void Document::buildReferrers() const
 
 void Document::referrers(std::size_t object, Referrer const *&first, std::size_t &count) const
 {
-    std::call_once(m_referrersBuilt, [this] { buildReferrers(); });
+    if (!m_referrersBuilt.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> const lock(m_referrersLock);
+        if (!m_referrersBuilt.load(std::memory_order_relaxed)) {
+            buildReferrers();
+            m_referrersBuilt.store(true, std::memory_order_release);
+        }
+    }
     first = m_referrers.data() + m_referrerStart[object];
     count = static_cast<std::size_t>(m_referrerStart[object + 1] - m_referrerStart[object]);
 }

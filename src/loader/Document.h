@@ -6,6 +6,7 @@
 #include "InputFile.h"
 #include "Model.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -127,7 +128,10 @@ private:
     Model m_model;
     IdIndex m_ids;
     std::vector<Finding> m_notes;
-    mutable std::once_flag m_referrersBuilt;
+    // Built under the lock by the first caller; a build that ran out of
+    // memory leaves the flag unset for the next call to try again.
+    mutable std::mutex m_referrersLock;
+    mutable std::atomic<bool> m_referrersBuilt{false};
     mutable std::vector<std::uint64_t> m_referrerStart;
     mutable std::vector<Referrer> m_referrers;
 };

@@ -40,13 +40,19 @@ public:
     // on Windows); 0 where the failure was none of the system's (cut short).
     int systemError() const { return m_error; }
 
-    // Reads the whole file, or on POSIX standard input for "-", on up to
-    // `jobs` threads. The path is UTF-8. Only a regular file or standard
-    // input is read: a FIFO, a socket or a device is refused without
-    // waiting on it. False with a sentence for a person in `problem` when
-    // it cannot: missing, a folder, not a regular file, unreadable, cut
-    // short while read, no memory for it.
-    bool read(std::string const &path, std::string &problem, unsigned jobs = 1);
+    // Where "-" names standard input, as on a command line; elsewhere (the
+    // library's loader) it is the file of that name.
+    enum class Dash { standardInput, file };
+
+    // Reads the whole file, or on POSIX standard input for "-" where `dash`
+    // says so, on up to `jobs` threads. The path is UTF-8. Only a regular
+    // file or standard input is read: a FIFO, a socket or a device is
+    // refused without waiting on it. False with a sentence for a person in
+    // `problem` when it cannot: missing, a folder, not a regular file,
+    // unreadable, cut short while read, no memory for it (noMemory()).
+    bool read(std::string const &path, std::string &problem, unsigned jobs = 1, Dash dash = Dash::file);
+    // Whether the last failure was that memory ran out.
+    bool noMemory() const { return m_noMemory; }
 
     // Takes a copy of bytes in memory.
     bool copy(void const *bytes, std::size_t size);
@@ -62,6 +68,7 @@ private:
     std::size_t m_capacity = 0;
     std::size_t m_size = 0;
     int m_error = 0;
+    bool m_noMemory = false;
     bool m_hugePages = false;
     char m_empty[1] = {};
 };

@@ -62,6 +62,7 @@ std::string kindOf(mode_t mode)
 std::string Input::failed(int code)
 {
     m_error = code;
+    m_noMemory = code == ENOMEM;
     return std::strerror(code);
 }
 
@@ -177,12 +178,13 @@ bool Input::readToEnd(int fd, std::string &problem)
     }
 }
 
-bool Input::read(std::string const &path, std::string &problem, unsigned jobs)
+bool Input::read(std::string const &path, std::string &problem, unsigned jobs, Dash dash)
 {
     m_size = 0;
     m_error = 0;
+    m_noMemory = false;
     m_hugePages = jobs > 1;
-    bool const standardInput = path == "-";
+    bool const standardInput = dash == Dash::standardInput && path == "-";
     // Without O_NONBLOCK, the open of a FIFO waits for a writer, for ever
     // should none come; the descriptor is made blocking again once fstat
     // has said it is a regular file.
@@ -240,6 +242,7 @@ bool Input::copy(void const *bytes, std::size_t size)
     m_error = 0;
     if (!reserve(size)) {
         m_error = ENOMEM;
+        m_noMemory = true;
         return false;
     }
     if (size != 0)

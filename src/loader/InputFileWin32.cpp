@@ -52,6 +52,7 @@ bool readSome(HANDLE file, char *into, std::size_t size, std::size_t &got)
 std::string Input::failed(int code)
 {
     m_error = code;
+    m_noMemory = code == ERROR_NOT_ENOUGH_MEMORY || code == ERROR_OUTOFMEMORY;
     return describe(static_cast<DWORD>(code));
 }
 
@@ -75,6 +76,7 @@ bool Input::copy(void const *bytes, std::size_t size)
     m_error = 0;
     if (!reserve(size)) {
         m_error = ERROR_NOT_ENOUGH_MEMORY;
+        m_noMemory = true;
         return false;
     }
     if (size != 0)
@@ -83,10 +85,11 @@ bool Input::copy(void const *bytes, std::size_t size)
     return true;
 }
 
-bool Input::read(std::string const &path, std::string &problem, unsigned)
+bool Input::read(std::string const &path, std::string &problem, unsigned, Dash)
 {
     m_size = 0;
     m_error = 0;
+    m_noMemory = false;
     int const wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
     if (wideLength <= 0) {
         problem = failed(ERROR_NO_UNICODE_TRANSLATION);

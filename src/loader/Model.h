@@ -1,6 +1,8 @@
 #ifndef DESIGNDESCRIPTION_SRC_LOADER_MODEL_H
 #define DESIGNDESCRIPTION_SRC_LOADER_MODEL_H
 
+#include "ByteCounts.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,7 +83,7 @@ private:
     {
         if (i < growing) {
             std::size_t const q = (i >> firstShift) + 1;
-            block = static_cast<std::size_t>(63 - __builtin_clzll(q));
+            block = bytes::highestBit(q);
             offset = i - (((std::size_t{1} << block) - 1) << firstShift);
             return;
         }

@@ -141,9 +141,9 @@ public:
         for (std::uint32_t g = 0; g < graphs; ++g) {
             GraphRecord const &graph = m_model.graphs[g];
             std::uint64_t const rootsEnd = g + 1 < graphs ? m_model.graphs[g + 1].firstRoot : m_model.roots.size();
-            Array roots{*this, graph.begin, g, 0, {}, false, false, 0};
+            Ids roots{*this, graph.begin, g, 0, false, false, {}, {}};
             for (std::uint64_t r = graph.firstRoot; r < rootsEnd; ++r) {
-                Place place{roots, static_cast<std::size_t>(r - graph.firstRoot)};
+                Place place{roots, 0, static_cast<std::size_t>(r - graph.firstRoot)};
                 use(m_model.roots[r], place);
             }
             std::size_t const objectsEnd = g + 1 < graphs ? m_model.graphs[g + 1].firstObject : m_model.objects.size();
@@ -181,58 +181,60 @@ private:
         });
     }
 
-    // The array of ids that a place stands in, its elements' offsets found
-    // at the first that is asked for, its pointer made only for a finding.
-    struct Array {
+    // The ids of a graph's "rootIds", or of all the entries of an object:
+    // their offsets found at the first that is asked for, in one walk of
+    // the graph or object, so that each is walked once at the most; the
+    // pointer made only for a finding.
+    struct Ids {
         ModelSource &source;
-        std::uint64_t begin; // of the object that holds it
+        std::uint64_t begin; // of the graph or the object
         std::uint32_t graph;
         std::size_t object; // within its graph
-        std::vector<std::uint64_t> offsets;
-        bool found;
-        // For an entry's ids: which entry, else the graph's "rootIds".
-        bool inEntry = false;
-        std::size_t entry = 0;
+        bool ofEntries;     // else the graph's roots
+        bool found = false;
+        std::vector<std::uint64_t> offsets;  // in order, the entries one after another
+        std::vector<std::size_t> entryStart; // each entry's first in offsets
 
-        std::uint64_t offsetOf(std::size_t index)
+        std::uint64_t offsetOf(std::size_t entry, std::size_t index)
         {
             if (!found) {
                 found = true;
-                source.elements(*this);
+                source.walk(*this);
             }
-            return index < offsets.size() ? offsets[index] : 0;
+            std::size_t const first = !ofEntries ? 0 : entry < entryStart.size() ? entryStart[entry] : offsets.size();
+            return first + index < offsets.size() ? offsets[first + index] : 0;
         }
-        std::string pointer() const
+        std::string pointer(std::size_t entry) const
         {
-            if (!inEntry)
+            if (!ofEntries)
                 return graphPointer(graph) + "/rootIds";
             return loader::objectPointer(graph, object) + "/references/" + std::to_string(entry) + "/ids";
         }
     };
 
     struct Place {
-        Array &array;
+        Ids &ids;
+        std::size_t entry;
         std::size_t index;
-        std::uint64_t offset() const { return array.offsetOf(index); }
-        std::string pointer() const { return array.pointer() + "/" + std::to_string(index); }
+        std::uint64_t offset() const { return ids.offsetOf(entry, index); }
+        std::string pointer() const { return ids.pointer(entry) + "/" + std::to_string(index); }
     };
 
-    void elements(Array &array) const
+    void walk(Ids &ids) const
     {
         auto const each = [&](JsonCursor &cursor) {
             cursor.array([&](std::uint64_t) {
-                array.offsets.push_back(offsetOf(cursor));
+                ids.offsets.push_back(offsetOf(cursor));
                 cursor.skip();
             });
         };
-        if (!array.inEntry) {
-            member(array.begin, layout::graph::rootIds, each);
+        if (!ids.ofEntries) {
+            member(ids.begin, layout::graph::rootIds, each);
             return;
         }
-        member(array.begin, layout::object::references, [&](JsonCursor &cursor) {
-            cursor.array([&](std::uint64_t e) {
-                if (e != array.entry)
-                    return;
+        member(ids.begin, layout::object::references, [&](JsonCursor &cursor) {
+            cursor.array([&](std::uint64_t) {
+                ids.entryStart.push_back(ids.offsets.size());
                 cursor.object([&](std::string_view rawName, char const *) {
                     if (rawName == layout::entry::ids)
                         each(cursor);
@@ -247,15 +249,14 @@ private:
         ObjectRecord const &object = m_model.objects[o];
         std::uint64_t const entriesEnd =
             o + 1 < m_model.objects.size() ? m_model.objects[o + 1].firstEntry : m_model.entries.size();
-        std::size_t const inGraph = o - m_model.graphs[g].firstObject;
+        Ids ids{*this, object.begin, g, o - m_model.graphs[g].firstObject, true, false, {}, {}};
         for (std::uint64_t e = object.firstEntry; e < entriesEnd; ++e) {
             std::uint64_t const idsEnd =
                 e + 1 < m_model.entries.size() ? m_model.entries[e + 1].firstId : m_model.ids.size();
             EntryRecord const &entry = m_model.entries[e];
             std::size_t const inObject = static_cast<std::size_t>(e - object.firstEntry);
-            Array ids{*this, object.begin, g, inGraph, {}, false, true, inObject};
             for (std::uint64_t i = entry.firstId; i < idsEnd; ++i) {
-                Place place{ids, static_cast<std::size_t>(i - entry.firstId)};
+                Place place{ids, inObject, static_cast<std::size_t>(i - entry.firstId)};
                 use(m_model.ids[i], place);
             }
         }

@@ -771,9 +771,10 @@ private:
                     if (!id(target, offset))
                         return;
                     m_entryIds.push_back(target);
-                    if (m_objects != nullptr)
-                        m_objects->ids.push_back(target);
-                    else
+                    if (m_model != nullptr) {
+                        if (m_objects != nullptr)
+                            m_objects->ids.push_back(target);
+                    } else
                         m_facts.idUses.push_back(
                             {offset, target, m_graph, object, entryIndex, static_cast<std::uint32_t>(index), false});
                     if (m_facts.keepModel)

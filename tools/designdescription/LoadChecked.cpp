@@ -13,7 +13,7 @@ bool readAndCheck(std::string const &file, Format format, unsigned jobs, Input &
     std::FILE *const unreadable = format == Format::text ? stderr : stdout;
     std::string problem;
     try {
-        if (!bytes.read(file, problem, jobs)) {
+        if (!bytes.read(file, problem, jobs, Input::Dash::standardInput)) {
             reportUnreadable(unreadable, format, file, problem);
             return false;
         }

@@ -163,7 +163,7 @@ void shiftBack(Batch &batch)
                 removed += batch.removed[run].end - batch.removed[run].begin;
                 ++run;
             }
-            entry.offset = static_cast<std::uint32_t>(file + removed);
+            entry.offset = file + removed;
         }
     };
     back(batch.facts.objectIds);
