@@ -330,7 +330,10 @@ DD_API dd_status dd_object_add_reference_metadata_of_type(dd_object *object, con
  * are decoded, once, when the document is opened.
  *
  * A loaded document does not change: it may be read from several threads
- * at once.
+ * at once. Opening a large file (from 32 MiB) reads its bytes on several
+ * threads of the library's (one a processor, at most 8, each with 16 MiB
+ * or more), which have ended when the call returns; on Windows it is read
+ * on the calling thread.
  */
 /** @{ */
 /** @brief A document read back; made by dd_document_open() or

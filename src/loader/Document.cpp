@@ -4,10 +4,20 @@
 #include "WholeCheck.h"
 
 #include <new>
+#include <thread>
 
 namespace velmarin::quillmesh::designdescription::loader {
 
 namespace {
+
+// The file's bytes are read in parts by as many threads as the command
+// reads with (one a processor, at most 8): a large file reads at the speed
+// of the storage, not of one thread's copies.
+unsigned readingThreads()
+{
+    unsigned const processors = std::thread::hardware_concurrency();
+    return processors == 0 ? 1 : processors < 8 ? processors : 8;
+}
 
 // The errors of a document that another tool reformatted: its layout, not
 // what it says.
@@ -37,7 +47,7 @@ std::unique_ptr<Document> Document::open(std::string const &path, Options const 
 {
     return opening(options, failure, [&](Input &bytes) {
         std::string problem;
-        if (bytes.read(path, problem))
+        if (bytes.read(path, problem, readingThreads()))
             return true;
         if (bytes.noMemory())
             return false; // the failure's kind as it stands: out of memory
