@@ -104,6 +104,13 @@ void give(loader::Text const &text, char const **data, std::size_t *size)
     *size = text.size;
 }
 
+void give(loader::Text const &key, loader::Text const &value, char const **keyData, std::size_t *keySize,
+          char const **valueData, std::size_t *valueSize)
+{
+    give(key, keyData, keySize);
+    give(value, valueData, valueSize);
+}
+
 } // namespace
 
 DD_API dd_status dd_document_open(char const *path, unsigned flags, dd_document **document)
@@ -311,8 +318,7 @@ DD_API dd_status dd_document_metadata(dd_document const *document, size_t object
         [&](Document const &d) {
             loader::Text k, v;
             d.metadata(object, index, k, v);
-            give(k, key, key_size);
-            give(v, value, value_size);
+            give(k, v, key, key_size, value, value_size);
         });
 }
 
@@ -373,8 +379,7 @@ DD_API dd_status dd_document_relationship_metadata(dd_document const *document, 
         [&](Document const &d) {
             loader::Text k, v;
             d.relationshipMetadata(object, entry, relationship, index, k, v);
-            give(k, key, key_size);
-            give(v, value, value_size);
+            give(k, v, key, key_size, value, value_size);
         });
 }
 

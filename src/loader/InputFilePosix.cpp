@@ -236,19 +236,4 @@ bool Input::read(std::string const &path, std::string &problem, unsigned jobs, D
     return ok;
 }
 
-bool Input::copy(void const *bytes, std::size_t size)
-{
-    m_size = 0;
-    m_error = 0;
-    if (!reserve(size)) {
-        m_error = ENOMEM;
-        m_noMemory = true;
-        return false;
-    }
-    if (size != 0)
-        std::memcpy(m_bytes.get(), bytes, size);
-    m_size = size;
-    return true;
-}
-
 } // namespace velmarin::quillmesh::designdescription::loader

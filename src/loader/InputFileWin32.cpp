@@ -70,21 +70,6 @@ bool Input::reserve(std::size_t capacity)
     return true;
 }
 
-bool Input::copy(void const *bytes, std::size_t size)
-{
-    m_size = 0;
-    m_error = 0;
-    if (!reserve(size)) {
-        m_error = ERROR_NOT_ENOUGH_MEMORY;
-        m_noMemory = true;
-        return false;
-    }
-    if (size != 0)
-        std::memcpy(m_bytes.get(), bytes, size);
-    m_size = size;
-    return true;
-}
-
 bool Input::read(std::string const &path, std::string &problem, unsigned, Dash)
 {
     m_size = 0;
