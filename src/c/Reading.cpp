@@ -111,12 +111,12 @@ void give(loader::Text const &key, loader::Text const &value, char const **keyDa
     give(value, valueData, valueSize);
 }
 
-} // namespace
-
-DD_API dd_status dd_document_open(char const *path, unsigned flags, dd_document **document)
+// What both ways of opening do: the arguments checked (`present`: the
+// source is there), then `load(options, failure)`, its outcome reported.
+template <typename Load>
+dd_status opening(char const *function, bool present, unsigned flags, dd_document **document, Load load) noexcept
 {
-    char const function[] = "dd_document_open";
-    if (document == nullptr || path == nullptr) {
+    if (document == nullptr || !present) {
         if (document != nullptr)
             *document = nullptr;
         return fail(DD_E_ARGUMENT, function, nullArgument);
@@ -126,7 +126,7 @@ DD_API dd_status dd_document_open(char const *path, unsigned flags, dd_document 
         return fail(DD_E_ARGUMENT, function, "unknown flags");
     try {
         loader::OpenFailure failure;
-        std::unique_ptr<loader::Document> loaded = loader::Document::open(path, optionsOf(flags), failure);
+        std::unique_ptr<loader::Document> loaded = load(optionsOf(flags), failure);
         return opened(std::move(loaded), failure, document, function);
     } catch (std::bad_alloc const &) {
         return fail(DD_E_NOMEM, function, noMemory);
@@ -135,27 +135,22 @@ DD_API dd_status dd_document_open(char const *path, unsigned flags, dd_document 
     }
 }
 
+} // namespace
+
+DD_API dd_status dd_document_open(char const *path, unsigned flags, dd_document **document)
+{
+    return opening("dd_document_open", path != nullptr, flags, document,
+                   [&](loader::Document::Options const &options, loader::OpenFailure &failure) {
+                       return loader::Document::open(path, options, failure);
+                   });
+}
+
 DD_API dd_status dd_document_open_memory(void const *bytes, size_t size, unsigned flags, dd_document **document)
 {
-    char const function[] = "dd_document_open_memory";
-    if (document == nullptr || (bytes == nullptr && size != 0)) {
-        if (document != nullptr)
-            *document = nullptr;
-        return fail(DD_E_ARGUMENT, function, nullArgument);
-    }
-    *document = nullptr;
-    if (!flagsKnown(flags))
-        return fail(DD_E_ARGUMENT, function, "unknown flags");
-    try {
-        loader::OpenFailure failure;
-        std::unique_ptr<loader::Document> loaded =
-            loader::Document::openMemory(size == 0 ? "" : bytes, size, optionsOf(flags), failure);
-        return opened(std::move(loaded), failure, document, function);
-    } catch (std::bad_alloc const &) {
-        return fail(DD_E_NOMEM, function, noMemory);
-    } catch (...) {
-        return fail(DD_E_INTERNAL, function, "an unexpected failure");
-    }
+    return opening("dd_document_open_memory", bytes != nullptr || size == 0, flags, document,
+                   [&](loader::Document::Options const &options, loader::OpenFailure &failure) {
+                       return loader::Document::openMemory(size == 0 ? "" : bytes, size, options, failure);
+                   });
 }
 
 DD_API dd_status dd_document_close(dd_document *document)
