@@ -19,7 +19,10 @@
 #  include <process.h>
 #  include <windows.h>
 #else
+#  include <fcntl.h>
 #  include <sys/socket.h>
+#  include <sys/stat.h>
+#  include <sys/sysmacros.h>
 #  include <sys/wait.h>
 #  include <unistd.h>
 #endif
@@ -235,6 +238,22 @@ std::string localNow()
     return std::string(text, n);
 #endif
 }
+
+#if !defined(_WIN32)
+fs::path ownDevice(fs::path const &folder, std::string const &name, unsigned minor)
+{
+    fs::path const path = folder / name;
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0)
+        return fs::path();
+    int const descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        fs::remove(path);
+        return fs::path();
+    }
+    ::close(descriptor);
+    return path;
+}
+#endif
 
 std::string numberedFromOne(std::string const &text)
 {

@@ -55,6 +55,18 @@ std::string graphsOf(std::string const &document);
 // system's time zone, which the C runtime follows while TZ is not set.
 std::string localNow();
 
+#if !defined(_WIN32)
+// Minors of the memory devices (major 1) that tests write into.
+inline constexpr unsigned nullDevice = 3;
+inline constexpr unsigned fullDevice = 7;
+// A character device of the test's own, `name` in `folder`, with the
+// machine's numbers for it (mknod, which needs root): a save under test
+// that went wrong would replace this node, never the machine's. The empty
+// path where it cannot be made or written into (no root, a file system
+// mounted nodev): the case is then skipped.
+fs::path ownDevice(fs::path const &folder, std::string const &name, unsigned minor);
+#endif
+
 // The document with its ids written from 1 on: objects draw their ids from
 // the process's counter, and tests that made objects before would shift
 // them. The first id written is the first object's.

@@ -761,7 +761,11 @@ TEST(FileKeeps, ASyncThatFailsWithEinvalOrErofsFailsTheSaveButForPipesAndDevices
             ASSERT_GE(reader, 0);
             break;
         case Target::device:
-            path = "/dev/null";
+            path = ownDevice(dir.path(), "null", nullDevice);
+            if (path.empty()) {
+                std::printf("%s: skipped, no device node of the test's own (mknod needs root)\n", c.what);
+                continue;
+            }
             break;
         case Target::descriptorOfAFile:
             descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -219,7 +219,7 @@ TEST(ToJson, AFailureLeavesItsCauseInErrno)
         {"a file for a folder", (dir / "plain" / "document.json").string(), ENOTDIR, 0},
         {"a folder", dir.path().string(), EISDIR, 0},
         {"a folder that refuses a new file", (dir / "locked" / "document.json").string(), EACCES, 0},
-        {"a full device", "/dev/full", ENOSPC, 0},
+        {"a full device", ownDevice(dir.path(), "full", fullDevice).string(), ENOSPC, 0},
         {"a document too large for the file size limit", (dir / "document.json").string(), EFBIG, 100},
         {"a path that is not UTF-8", (dir / "bad\xFF.json").string(), EILSEQ, 0},
     };
@@ -230,6 +230,8 @@ TEST(ToJson, AFailureLeavesItsCauseInErrno)
     for (Case const &c : cases) {
         if (c.error == EACCES && root)
             continue; // permissions do not bind root; the unprivileged run has it
+        if (c.path.empty())
+            continue; // no device node of the test's own, which needs root
         // In a child process, so that a limit stays there; the exit status is
         // errno, or 0 for a true.
         pid_t const child = ::fork();

@@ -314,40 +314,51 @@ TEST(FileDataWriteStreamReplace, ADeviceIsWrittenDirectlyAndStaysADevice)
         bool written; // false for a device that refuses bytes
     };
     Case const cases[] = {
-        {"/dev/null", "/dev/null", false, true},
-        {"a link to /dev/null", "/dev/null", true, true},
-        {"/dev/full", "/dev/full", false, false},
+        {"a null device", "null", false, true},
+        {"a link to a null device", "null", true, true},
+        {"a full device", "full", false, false},
     };
     for (Case const &c : cases) {
+        // The devices in a folder of their own, beside the one written in.
+        TempDir devices;
+        fs::path const device =
+            ownDevice(devices.path(), c.device, std::string(c.device) == "null" ? nullDevice : fullDevice);
+        if (device.empty())
+            GTEST_SKIP() << "no device node of the test's own (mknod needs root)";
         TempDir dir;
-        fs::path const path = c.viaLink ? dir / "device" : fs::path(c.device);
+        fs::path const path = c.viaLink ? dir / "device" : device;
         if (c.viaLink)
-            fs::create_symlink(c.device, path);
-        struct stat const before = statOf(c.device);
+            fs::create_symlink(device, path);
+        struct stat const before = statOf(device);
         ASSERT_TRUE(S_ISCHR(before.st_mode));
 
         EXPECT_EQ(writeThrough(path.string(), newBytes), c.written) << c.what;
-        struct stat const after = statOf(c.device);
+        struct stat const after = statOf(device);
         EXPECT_TRUE(S_ISCHR(after.st_mode)) << c.what;
         EXPECT_EQ(after.st_rdev, before.st_rdev) << c.what;
         EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
         EXPECT_EQ(fs::is_symlink(path), c.viaLink) << c.what;
         EXPECT_EQ(namesIn(dir.path()), c.viaLink ? Names{"device"} : Names{}) << c.what;
+        EXPECT_EQ(namesIn(devices.path()), Names{c.device}) << c.what;
     }
 }
 
 TEST(FileDataWriteStreamReplace, CloseReportsBytesThatADeviceRefused)
 {
+    TempDir devices;
+    fs::path const device = ownDevice(devices.path(), "full", fullDevice);
+    if (device.empty())
+        GTEST_SKIP() << "no device node of the test's own (mknod needs root)";
     {
         // A device that refuses every byte.
-        FileDataWriteStream full(L"/dev/full", 4096);
+        FileDataWriteStream full(device.wstring().c_str(), 4096);
         ASSERT_TRUE(full.openForWrite());
         full.write("abc", 3);
         EXPECT_FALSE(full.closeForWrite());
         EXPECT_EQ(errno, ENOSPC);
     }
     {
-        FileDataWriteStream full(L"/dev/full", 4096);
+        FileDataWriteStream full(device.wstring().c_str(), 4096);
         ASSERT_TRUE(full.openForWrite());
         std::string const big(10000, 'x');
         EXPECT_EQ(full.write(big.data(), big.size()), 0u);
