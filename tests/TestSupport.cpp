@@ -242,7 +242,7 @@ std::string localNow()
 #if !defined(_WIN32)
 fs::path ownDevice(fs::path const &folder, std::string const &name, unsigned minor)
 {
-    fs::path const path = folder / name;
+    fs::path path = folder / name;
     if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0)
         return fs::path();
     int const descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
