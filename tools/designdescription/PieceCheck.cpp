@@ -1,7 +1,7 @@
 #include "PieceCheck.h"
 
 #include "LoaderRules.h"
-#include "Needles.h"
+#include "loader/Batches.h"
 #include "loader/Parallel.h"
 
 #include "document/DocumentLayout.h"
@@ -19,87 +19,13 @@ namespace ddtool {
 
 namespace {
 
-// Byte sequences of the library's layout. None of the first four can stand
-// whole inside a text, since each holds a quote that a text would escape;
-// in a document of the library's layout each stands only where named. The
-// document's end is only looked for at the end. Wherever they are found,
-// the pieces they cut must each read clean, or the document is read whole.
-constexpr std::string_view arrayStart = R"("designObjects":[)";
-constexpr std::string_view nextGraph = R"(]},{"creationDate":")";
-constexpr std::string_view nextObject = R"(},{"id":)";
-constexpr std::string_view versionMember = R"(,"version":)";
-constexpr std::string_view documentEnd = "]}]}}";
 // Where a reference entry starts, after the bracket of "references" or the
 // comma after the entry before: it ends a run of relationships that may be
 // split. A relationship's metadata with a "type" has a colon before it.
 constexpr std::string_view entryStart = R"({"type":")";
 
-// The needles spell members of the library's layout; a renamed member stops
-// the build here.
 namespace layout = velmarin::quillmesh::designdescription::layout;
-constexpr bool spells(std::string_view needle, std::size_t at, std::string_view name)
-{
-    return needle.substr(at, name.size()) == name && needle[at + name.size()] == '"';
-}
-static_assert(spells(arrayStart, 1, layout::graph::designObjects));
-static_assert(spells(nextGraph, 5, layout::graph::creationDate));
-static_assert(spells(nextObject, 4, layout::object::id));
-static_assert(spells(versionMember, 2, layout::object::version));
-static_assert(spells(entryStart, 2, layout::entry::type));
-
-// A design object's start, past `{"id":`: an integer, then "version"
-// (a relationship has "metadata" there).
-bool objectFollows(std::string_view text, std::size_t at)
-{
-    std::size_t i = at;
-    if (i < text.size() && text[i] == '-')
-        ++i;
-    std::size_t const digits = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-        ++i;
-    return i != digits && text.compare(i, versionMember.size(), versionMember) == 0;
-}
-
-// A range of the file's bytes: one graph's "designObjects" between its
-// brackets, or a run of relationships read apart.
-struct Cut {
-    std::size_t begin;
-    std::size_t end;
-};
-
-// Where `needle` next stands in `text` from `from`, or npos. memmem skips
-// ahead by the needle's bytes, where a search by its first byte would stop
-// at every quote.
-std::size_t find(std::string_view text, std::string_view needle, std::size_t from)
-{
-    if (from >= text.size())
-        return std::string_view::npos;
-    void const *const at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    return at == nullptr ? std::string_view::npos
-                         : static_cast<std::size_t>(static_cast<char const *>(at) - text.data());
-}
-
-// Where the first design object boundary `},{"id":` stands in
-// [from, limit), or npos. It is found by the object's "version", which
-// among the design objects only a metadata key "version" has besides, so
-// that a long run of relationships, which begin with `{"id":` too, is
-// passed over without a stop at each.
-std::size_t nextObjectAt(std::string_view text, std::size_t from, std::size_t limit)
-{
-    for (std::size_t at = find(text, versionMember, from); at != std::string_view::npos && at < limit;
-         at = find(text, versionMember, at + 1)) {
-        std::size_t digits = at;
-        while (digits > from && text[digits - 1] >= '0' && text[digits - 1] <= '9')
-            --digits;
-        std::size_t const id = digits > from && text[digits - 1] == '-' ? digits - 1 : digits;
-        if (digits == at || id < from + nextObject.size())
-            continue;
-        std::size_t const boundary = id - nextObject.size();
-        if (text.compare(boundary, nextObject.size(), nextObject) == 0)
-            return boundary;
-    }
-    return std::string_view::npos;
-}
+static_assert(entryStart.substr(2, layout::entry::type.size()) == layout::entry::type && entryStart[6] == '"');
 
 bool clean(ReadResult const &read, Findings const &findings)
 {
@@ -170,43 +96,6 @@ void shiftBack(Batch &batch)
     back(batch.facts.idUses);
 }
 
-// Where `needle` starts in [begin, end) of `text`, in order, sorted by
-// `kind(at)` into two lists (0 and 1): the range searched in parts by up
-// to `jobs` threads.
-template <typename Kind>
-std::array<std::vector<std::size_t>, 2> findAll(std::string_view text, std::size_t begin, std::size_t end,
-                                                std::string_view needle, unsigned jobs, Kind kind)
-{
-    constexpr std::size_t leastPart = std::size_t{4} << 20;
-    unsigned const parts = threadsFor(jobs, end - begin, leastPart);
-    std::size_t const part = (end - begin) / parts + 1;
-    std::vector<std::array<std::vector<std::size_t>, 2>> found(parts);
-    forEachItem(parts, parts, [&](std::size_t, std::size_t i) {
-        std::size_t const from = begin + i * part;
-        std::size_t const to = std::min(end, from + part);
-        forEachPlace(text, from, to, needle, [&](std::size_t at) { found[i][kind(at) ? 1 : 0].push_back(at); });
-        return true;
-    });
-    std::array<std::vector<std::size_t>, 2> all;
-    for (std::size_t k = 0; k < 2; ++k) {
-        for (auto const &some : found)
-            all[k].insert(all[k].end(), some[k].begin(), some[k].end());
-    }
-    return all;
-}
-
-std::vector<std::size_t> findAll(std::string_view text, std::string_view needle, unsigned jobs)
-{
-    return findAll(text, 0, text.size(), needle, jobs, [](std::size_t) { return false; })[0];
-}
-
-// The first of `positions` at or after `from`, or npos.
-std::size_t firstFrom(std::vector<std::size_t> const &positions, std::size_t from)
-{
-    auto const at = std::lower_bound(positions.begin(), positions.end(), from);
-    return at == positions.end() ? std::string_view::npos : *at;
-}
-
 // The batches' facts after the skeleton's, in the file's order, each
 // object numbered within its graph: each batch's copied by a thread into
 // its place, and its memory let go.
@@ -262,8 +151,8 @@ struct Markers {
 Markers markersOf(std::string_view text, Batch const &batch, unsigned jobs)
 {
     Markers markers;
-    auto found = findAll(text, batch.begin, batch.end, nextObject, jobs,
-                         [&](std::size_t at) { return !objectFollows(text, at + nextObject.size()); });
+    auto found = findAll(text, batch.begin, batch.end, marker::nextObject, jobs,
+                         [&](std::size_t at) { return !objectFollows(text, at + marker::nextObject.size()); });
     markers.objects = std::move(found[0]);
     markers.relationshipCommas = std::move(found[1]);
     for (std::size_t &at : markers.relationshipCommas)
@@ -475,43 +364,6 @@ bool judgeSplits(std::vector<Batch> &batches, std::vector<Chunk> &chunks)
     return c == chunks.size();
 }
 
-// Each graph's "designObjects" between its brackets, in `cuts`; false
-// where a graph's end is not found. On several threads the markers are
-// found all at once, in parts; on one, each from where the last was found,
-// so that every byte is searched once, for one marker.
-bool graphCuts(std::string_view text, unsigned jobs, std::vector<Cut> &cuts)
-{
-    std::vector<std::size_t> arrayStarts;
-    std::vector<std::size_t> nextGraphs;
-    if (jobs > 1) {
-        arrayStarts = findAll(text, arrayStart, jobs);
-        nextGraphs = findAll(text, nextGraph, jobs);
-    }
-    auto const next = [&](std::vector<std::size_t> const &places, std::string_view needle, std::size_t from) {
-        return jobs > 1 ? firstFrom(places, from) : firstPlace(text, from, text.size(), needle);
-    };
-    for (std::size_t from = 0;;) {
-        std::size_t const at = next(arrayStarts, arrayStart, from);
-        if (at == std::string_view::npos)
-            return true;
-        std::size_t const begin = at + arrayStart.size();
-        // The graph ends where the next begins, or the last with the
-        // document. Should either be found elsewhere in a document of
-        // another layout, a piece will not read.
-        std::size_t const graphEnd = next(nextGraphs, nextGraph, begin);
-        std::size_t end = 0;
-        if (graphEnd != std::string_view::npos)
-            end = graphEnd;
-        else if (text.size() >= begin + documentEnd.size()
-                 && text.substr(text.size() - documentEnd.size()) == documentEnd)
-            end = text.size() - documentEnd.size();
-        else
-            return false;
-        cuts.push_back({begin, end});
-        from = end;
-    }
-}
-
 // A skeleton larger than this is read in place when it is the bulk of the
 // file.
 constexpr std::size_t inPlaceFrom = std::size_t{1} << 20;
@@ -609,23 +461,13 @@ bool checkInPieces(WritableBytes writable, Findings &findings, Facts &facts, uns
     };
 
     // Each graph's design objects, in batches cut between two objects.
+    std::vector<BatchPlace> places;
+    if (!planBatches(text, cuts, sizes.batch, places))
+        return false;
     std::vector<Batch> batches;
-    for (std::uint32_t graph = 0; graph < cuts.size(); ++graph) {
-        Cut const &cut = cuts[graph];
-        if (cut.begin == cut.end)
-            continue;
-        if (text.compare(cut.begin, 6, R"({"id":)") != 0)
-            return false;
-        for (std::size_t start = cut.begin; start < cut.end;) {
-            // The batch ends at the first object boundary past its size, or
-            // with the array.
-            std::size_t const next = nextObjectAt(text, start + std::min(sizes.batch, cut.end - start), cut.end);
-            std::size_t const end = next == std::string_view::npos ? cut.end : next + 1;
-            batches.push_back({graph, start, end, {}, {}, Facts(), 0});
-            // The next batch starts past the comma.
-            start = end + 1;
-        }
-    }
+    batches.reserve(places.size());
+    for (BatchPlace const &place : places)
+        batches.push_back({place.graph, place.begin, place.end, {}, {}, Facts(), 0});
     std::vector<Chunk> chunks;
     for (std::size_t i = 0; i < batches.size(); ++i) {
         if (batches[i].end - batches[i].begin > sizes.split)

@@ -1,9 +1,11 @@
-#ifndef DESIGNDESCRIPTION_TOOLS_NEEDLES_H
-#define DESIGNDESCRIPTION_TOOLS_NEEDLES_H
+#ifndef DESIGNDESCRIPTION_SRC_LOADER_NEEDLES_H
+#define DESIGNDESCRIPTION_SRC_LOADER_NEEDLES_H
 
 // Every place of a short byte sequence in a text, for sequences that stand
 // every few dozen bytes: memmem prepares afresh for each call, which costs
 // more there than the search.
+
+#include "ByteCounts.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,7 +16,7 @@
 #  include <emmintrin.h>
 #endif
 
-namespace ddtool {
+namespace velmarin::quillmesh::designdescription::loader {
 
 // Calls `found(at)` for each place `at` in [begin, end) where `needle`
 // (two bytes or more) starts in `text`, in order, until a call returns
@@ -41,7 +43,7 @@ bool forEachPlaceWhile(std::string_view text, std::size_t begin, std::size_t end
         auto mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
         while (mask != 0) {
-            std::size_t const place = at + static_cast<std::size_t>(__builtin_ctz(mask));
+            std::size_t const place = at + bytes::lowestBit(mask);
             if (matches(place) && !found(place))
                 return false;
             mask &= mask - 1;
@@ -75,6 +77,6 @@ inline std::size_t firstPlace(std::string_view text, std::size_t begin, std::siz
     return first;
 }
 
-} // namespace ddtool
+} // namespace velmarin::quillmesh::designdescription::loader
 
 #endif
