@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 
+#include "loader/Document.h"
 #include "loader/WholeCheck.h"
 
 #include <designdescription/DesignDescription.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,6 +170,67 @@ std::string loadersFinding(std::string const &bytes, unsigned flags = 0)
         + std::to_string(dd_last_finding_offset()) + " " + dd_last_finding_pointer() + ": " + dd_last_finding_reason();
 }
 
+
+// Each object's look-ups: its graph, the object of its id in the document
+// and in its graph, and the objects that refer to it.
+std::string lookups(dd_document const *d)
+{
+    std::string out;
+    std::size_t objects = 0;
+    EXPECT_EQ(dd_document_object_count(d, &objects), DD_OK);
+    for (std::size_t o = 0; o < objects; ++o) {
+        std::int32_t id = 0;
+        std::size_t graph = 0, found = 0, inGraph = 0, count = 0;
+        EXPECT_EQ(dd_document_object_id(d, o, &id), DD_OK);
+        EXPECT_EQ(dd_document_object_graph(d, o, &graph), DD_OK);
+        EXPECT_EQ(dd_document_find(d, id, &found), DD_OK);
+        EXPECT_EQ(dd_document_graph_find(d, graph, id, &inGraph), DD_OK);
+        EXPECT_EQ(dd_document_referrer_count(d, o, &count), DD_OK);
+        out += std::to_string(o) + " graph " + std::to_string(graph) + " found " + std::to_string(found) + " "
+            + std::to_string(inGraph) + " referrers";
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t referrer = 0, entry = 0;
+            EXPECT_EQ(dd_document_referrer(d, o, i, &referrer, &entry), DD_OK);
+            out += " " + std::to_string(referrer) + "/" + std::to_string(entry);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string findingOf(loader::Finding const &f)
+{
+    return std::to_string(f.line) + ":" + std::to_string(f.characterColumn) + " @" + std::to_string(f.offset) + " "
+        + f.pointer + ": " + f.reason;
+}
+
+// A document loaded in pieces of `batch` bytes on four threads, where it
+// reads so. The C handle is the loader's Document (src/c/Reading.cpp), so
+// one opened here is read through the C functions like any other. Null,
+// with the refusal in `refusal`, for a document refused.
+Document openInPieces(std::string const &bytes, unsigned flags, std::size_t batch, bool &inPieces,
+                      std::string &refusal)
+{
+    loader::Document::Options options;
+    options.lenient = (flags & DD_OPEN_LENIENT) != 0;
+    options.jobs = 4;
+    options.batchSize = batch;
+    loader::OpenFailure failure;
+    std::unique_ptr<loader::Document> document = loader::Document::openMemory(bytes.data(), bytes.size(), options, failure);
+    inPieces = document && document->readInPieces();
+    refusal = document ? "no error" : failure.kind == loader::OpenFailure::Kind::refused ? findingOf(failure.finding) : "not refused";
+    return Document(reinterpret_cast<dd_document *>(document.release()));
+}
+
+// A refusal as loadersFinding gives it, the document read in pieces of 64 bytes where it reads so.
+std::string piecesFinding(std::string const &bytes, unsigned flags = 0)
+{
+    bool inPieces = false;
+    std::string refusal;
+    openInPieces(bytes, flags, 64, inPieces, refusal);
+    return refusal;
+}
+
 // A document of two graphs whose texts, metadata and references take
 // every form the index keeps: plain, escaped, not UTF-8, long, repeated.
 std::string richDocument()
@@ -306,6 +369,7 @@ TEST(Loader, RefusesWhatCheckRefusesWithChecksFirstFinding)
         std::string const expected = checksFirstError(c.bytes);
         ASSERT_NE(expected, "no error") << c.what;
         EXPECT_EQ(loadersFinding(c.bytes), expected) << c.what;
+        EXPECT_EQ(piecesFinding(c.bytes), expected) << c.what << ", in pieces";
     }
     // A file as its bytes.
     TempDir const dir;
@@ -317,6 +381,73 @@ TEST(Loader, RefusesWhatCheckRefusesWithChecksFirstFinding)
     EXPECT_EQ(std::string(dd_last_finding_pointer()), "/designDescription/designGraphs/0/designObjects/0/id");
     EXPECT_NE(std::string(dd_last_error_message()).find("dd_document_open: line 1, column "), std::string::npos)
         << dd_last_error_message();
+}
+
+TEST(Loader, ThePiecesGiveWhatTheWholeGives)
+{
+    // Three graphs, the second empty; objects that refer within and across
+    // graphs and to ids of no object; texts with escapes, metadata given
+    // twice, relationships with metadata.
+    std::mt19937 random(27);
+    dd::DesignDescription description;
+    description.id("d").name("pieces \"quoted\"").currentVersion("1");
+    std::vector<dd::DesignGraph> graphs(3);
+    std::vector<dd::DesignObject> objects(300);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        dd::DesignObject &object = objects[i];
+        object.displayName("object " + std::to_string(i) + (i % 7 == 0 ? "\t\"tab\"" : "")).version(i % 5);
+        if (i % 3 == 0)
+            object.metadata("k", "v" + std::to_string(i)).metadata("k", "again");
+        for (int r = 0; r < 3; ++r) {
+            dd::DesignObject &target = objects[random() % objects.size()];
+            std::string const type = r == 0 ? "uses" : "fits";
+            object.reference(type, target);
+            if (random() % 2 == 0)
+                object.addReferenceMetadata(type, target, "n", std::to_string(r));
+        }
+        graphs[i < 200 ? 0 : 2].designObject(object);
+        if (i % 50 == 0)
+            graphs[i < 200 ? 0 : 2].rootDesignObject(object);
+    }
+    dd::DesignObject outside;
+    objects[5].reference("loose", outside);
+    graphs[1].rootDesignObject(outside);
+    for (dd::DesignGraph &graph : graphs)
+        description.designGraph(graph);
+    std::string const written = testsupport::numberedFromOne(testsupport::write(description));
+
+    struct Case {
+        char const *what;
+        std::string bytes;
+        unsigned flags;
+        bool inPieces;
+    };
+    Case const cases[] = {
+        {"as written", written, 0, true},
+        {"as written, lenient", written, DD_OPEN_LENIENT, true},
+        {"with bytes that are not UTF-8", replaced(written, "object 3", "object \xFF"), 0, false},
+        {"reformatted, lenient", replaced(written, R"("rootIds":[)", R"("rootIds": [)"), DD_OPEN_LENIENT, false},
+    };
+    for (Case const &c : cases) {
+        Document const whole = openBytes(c.bytes, c.flags);
+        ASSERT_TRUE(whole) << c.what;
+        for (std::size_t batch : {1, 200, 5000}) {
+            bool inPieces = false;
+            std::string refusal;
+            Document const pieces = openInPieces(c.bytes, c.flags, batch, inPieces, refusal);
+            ASSERT_TRUE(pieces) << c.what << ": " << refusal;
+            EXPECT_EQ(inPieces, c.inPieces) << c.what << " " << batch;
+            EXPECT_EQ(dump(pieces.get()), dump(whole.get())) << c.what << " " << batch;
+            EXPECT_EQ(lookups(pieces.get()), lookups(whole.get())) << c.what << " " << batch;
+            EXPECT_EQ(notes(pieces.get()), notes(whole.get())) << c.what << " " << batch;
+        }
+    }
+    EXPECT_NE(notes(openBytes(written).get()).find("no design object in the document has id"), std::string::npos);
+
+    // An id given twice, the two in batches far apart.
+    std::string const twice = replaced(written, R"({"id":290,)", R"({"id":3,)");
+    EXPECT_NE(checksFirstError(twice), "no error");
+    EXPECT_EQ(piecesFinding(twice), checksFirstError(twice));
 }
 
 TEST(Loader, TheLenientFormTakesWhatAnotherToolReformatted)

@@ -1,6 +1,7 @@
 #include "Document.h"
 
 #include "Facts.h"
+#include "PieceLoad.h"
 #include "WholeCheck.h"
 
 #include <new>
@@ -66,13 +67,27 @@ std::unique_ptr<Document> Document::openMemory(void const *bytes, std::size_t si
 
 bool Document::load(Options const &options, OpenFailure &failure)
 {
-    Facts facts;
-    ReadOptions read;
-    read.foreignBytesInTexts = true;
-    read.model = &m_model;
-    read.ids = &m_ids;
-    read.lenient = options.lenient;
-    Findings const findings = checkWhole(m_bytes.view(), facts, read, defaultMaxFindings, "");
+    Findings findings;
+    std::string_view const bytes = m_bytes.view();
+    // A document as the library lays it out is read in pieces on the
+    // reading threads; any other, or one with anything to say, whole, for
+    // its findings in their places.
+    unsigned const jobs = options.jobs == 0 ? readingThreads() : options.jobs;
+    if (!loadInPieces(bytes, jobs, m_models, m_parts, m_ids, findings, options.batchSize)) {
+        m_models.clear();
+        m_models.push_back(std::make_unique<Model>());
+        Facts facts;
+        ReadOptions read;
+        read.foreignBytesInTexts = true;
+        read.model = m_models.front().get();
+        read.ids = &m_ids;
+        read.lenient = options.lenient;
+        findings = checkWhole(bytes, facts, read, defaultMaxFindings, "");
+        m_parts = ModelParts(*m_models.front());
+    } else {
+        findings.moreHint("");
+        findings.finish(bytes.data(), bytes.size());
+    }
     for (Finding const &finding : findings.all()) {
         if (finding.severity == Severity::note) {
             m_notes.push_back(finding);
@@ -83,122 +98,136 @@ bool Document::load(Options const &options, OpenFailure &failure)
             return false;
         }
     }
-    m_model.close();
     return true;
 }
 
-Text Document::text(std::size_t object, TextRef ref) const
+Text Document::text(ModelParts::Place const &place, TextRef ref) const
 {
     if (ref.spilled())
-        return m_model.spilledTexts[ref.at];
-    return Text{m_bytes.data() + m_model.objects[object].begin + ref.at, ref.size};
+        return place.model->spilledTexts[ref.at];
+    return Text{m_bytes.data() + place.model->objects[place.object].begin + ref.at, ref.size};
 }
 
-void Document::pair(std::size_t object, PairRef ref, Text &key, Text &value) const
+void Document::pair(ModelParts::Place const &place, PairRef ref, Text &key, Text &value) const
 {
     if (ref.spilled()) {
-        SpilledPair const &spilled = m_model.spilledPairs[ref.at];
+        SpilledPair const &spilled = place.model->spilledPairs[ref.at];
         key = spilled.key;
         value = spilled.value;
         return;
     }
-    char const *const at = m_bytes.data() + m_model.objects[object].begin + ref.at;
+    char const *const at = m_bytes.data() + place.model->objects[place.object].begin + ref.at;
     key = Text{at, ref.keySize};
     value = Text{at + ref.keySize + 3, ref.valueSize};
 }
 
 Text Document::graphText(std::size_t graph, int which) const
 {
-    GraphRecord const &record = m_model.graphs[graph];
+    GraphRecord const &record = head().graphs[graph];
     return which == 0 ? record.creationDate : record.creatingService;
 }
 
 std::size_t Document::rootCount(std::size_t graph) const
 {
-    return static_cast<std::size_t>(m_model.graphs[graph + 1].firstRoot - m_model.graphs[graph].firstRoot);
+    return static_cast<std::size_t>(head().graphs[graph + 1].firstRoot - head().graphs[graph].firstRoot);
 }
 
 std::int32_t Document::root(std::size_t graph, std::size_t i) const
 {
-    return m_model.roots[m_model.graphs[graph].firstRoot + i];
+    return head().roots[head().graphs[graph].firstRoot + i];
 }
 
 std::size_t Document::objectCount(std::size_t graph) const
 {
-    return m_model.graphs[graph + 1].firstObject - m_model.graphs[graph].firstObject;
+    return head().graphs[graph + 1].firstObject - head().graphs[graph].firstObject;
 }
 
 std::size_t Document::graphOf(std::size_t object) const
 {
-    return m_model.graphOf(object, graphCount());
+    return head().graphOf(object, graphCount());
 }
 
 Text Document::objectText(std::size_t object, int which) const
 {
-    return text(object, m_model.objects[object].texts[which]);
+    ModelParts::Place const place = m_parts.locate(object);
+    return text(place, place.model->objects[place.object].texts[which]);
 }
 
 std::size_t Document::metadataCount(std::size_t object) const
 {
-    return static_cast<std::size_t>(m_model.objects[object + 1].firstPair - m_model.objects[object].firstPair);
+    ModelParts::Place const place = m_parts.locate(object);
+    Column<ObjectRecord> const &objects = place.model->objects;
+    return static_cast<std::size_t>(objects[place.object + 1].firstPair - objects[place.object].firstPair);
 }
 
 void Document::metadata(std::size_t object, std::size_t i, Text &key, Text &value) const
 {
-    pair(object, m_model.pairs[m_model.objects[object].firstPair + i], key, value);
+    ModelParts::Place const place = m_parts.locate(object);
+    pair(place, place.model->pairs[place.model->objects[place.object].firstPair + i], key, value);
 }
 
 std::size_t Document::referenceCount(std::size_t object) const
 {
-    return static_cast<std::size_t>(m_model.objects[object + 1].firstEntry - m_model.objects[object].firstEntry);
+    ModelParts::Place const place = m_parts.locate(object);
+    Column<ObjectRecord> const &objects = place.model->objects;
+    return static_cast<std::size_t>(objects[place.object + 1].firstEntry - objects[place.object].firstEntry);
 }
 
 Text Document::referenceType(std::size_t object, std::size_t entry) const
 {
-    return text(object, m_model.entries[entryIndex(object, entry)].type);
+    Entry const e = this->entry(object, entry);
+    return text(e.place, e.place.model->entries[e.index].type);
 }
 
 std::size_t Document::referenceIdCount(std::size_t object, std::size_t entry) const
 {
-    std::size_t const e = entryIndex(object, entry);
-    return static_cast<std::size_t>(m_model.entries[e + 1].firstId - m_model.entries[e].firstId);
+    Entry const e = this->entry(object, entry);
+    Column<EntryRecord> const &entries = e.place.model->entries;
+    return static_cast<std::size_t>(entries[e.index + 1].firstId - entries[e.index].firstId);
 }
 
 std::int32_t Document::referenceId(std::size_t object, std::size_t entry, std::size_t i) const
 {
-    return m_model.ids[m_model.entries[entryIndex(object, entry)].firstId + i];
+    Entry const e = this->entry(object, entry);
+    return e.place.model->ids[e.place.model->entries[e.index].firstId + i];
 }
 
 std::size_t Document::relationshipCount(std::size_t object, std::size_t entry) const
 {
-    std::size_t const e = entryIndex(object, entry);
-    return static_cast<std::size_t>(m_model.entries[e + 1].firstRelationship - m_model.entries[e].firstRelationship);
+    Entry const e = this->entry(object, entry);
+    Column<EntryRecord> const &entries = e.place.model->entries;
+    return static_cast<std::size_t>(entries[e.index + 1].firstRelationship - entries[e.index].firstRelationship);
 }
 
 std::int32_t Document::relationshipId(std::size_t object, std::size_t entry, std::size_t relationship) const
 {
-    return m_model.relationships[relationshipIndex(object, entry, relationship)].id;
+    Entry const e = this->entry(object, entry);
+    Model const &model = *e.place.model;
+    return model.relationships[model.entries[e.index].firstRelationship + relationship].id;
 }
 
 std::size_t Document::relationshipMetadataCount(std::size_t object, std::size_t entry, std::size_t relationship) const
 {
-    std::size_t const e = entryIndex(object, entry);
-    std::size_t const r = relationshipIndex(object, entry, relationship);
-    EntryRecord const &record = m_model.entries[e];
-    std::uint64_t const begin = record.firstPair + m_model.relationships[r].firstPair;
-    std::uint64_t const end = r + 1 < m_model.entries[e + 1].firstRelationship
-        ? record.firstPair + m_model.relationships[r + 1].firstPair
-        : m_model.entries[e + 1].firstPair;
+    Entry const e = this->entry(object, entry);
+    Model const &model = *e.place.model;
+    EntryRecord const &record = model.entries[e.index];
+    EntryRecord const &next = model.entries[e.index + 1];
+    std::size_t const r = static_cast<std::size_t>(record.firstRelationship + relationship);
+    std::uint64_t const begin = record.firstPair + model.relationships[r].firstPair;
+    std::uint64_t const end =
+        r + 1 < next.firstRelationship ? record.firstPair + model.relationships[r + 1].firstPair : next.firstPair;
     return static_cast<std::size_t>(end - begin);
 }
 
 void Document::relationshipMetadata(std::size_t object, std::size_t entry, std::size_t relationship, std::size_t i,
                                     Text &key, Text &value) const
 {
-    std::size_t const e = entryIndex(object, entry);
-    std::size_t const r = relationshipIndex(object, entry, relationship);
-    std::uint64_t const begin = m_model.entries[e].firstPair + m_model.relationships[r].firstPair;
-    pair(object, m_model.relationshipPairs[begin + i], key, value);
+    Entry const e = this->entry(object, entry);
+    Model const &model = *e.place.model;
+    EntryRecord const &record = model.entries[e.index];
+    std::uint64_t const begin =
+        record.firstPair + model.relationships[static_cast<std::size_t>(record.firstRelationship + relationship)].firstPair;
+    pair(e.place, model.relationshipPairs[begin + i], key, value);
 }
 
 void Document::buildReferrers() const
@@ -260,7 +289,10 @@ void Document::referrers(std::size_t object, Referrer const *&first, std::size_t
 
 std::size_t Document::indexBytes() const
 {
-    return m_ids.bytes() + m_model.bytes() + m_notes.size() * sizeof(Finding);
+    std::size_t models = 0;
+    for (std::unique_ptr<Model> const &model : m_models)
+        models += sizeof(Model) + model->bytes();
+    return m_ids.bytes() + models + m_notes.size() * sizeof(Finding);
 }
 
 } // namespace velmarin::quillmesh::designdescription::loader

@@ -47,6 +47,10 @@ public:
         // Documents that another tool reformatted load too: whitespace, the
         // members in another order, escapes the library does not write.
         bool lenient = false;
+        // The threads that read it (0: one a processor, at most 8) and the
+        // size of its pieces; the tests take smaller ones.
+        unsigned jobs = 0;
+        std::size_t batchSize = std::size_t{1} << 20;
     };
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -61,20 +65,20 @@ public:
     Document &operator=(Document const &) = delete;
 
     // 0 id, 1 name, 2 currentVersion.
-    Text descriptionText(int which) const { return m_model.descriptionTexts[which]; }
+    Text descriptionText(int which) const { return head().descriptionTexts[which]; }
 
-    std::size_t graphCount() const { return m_model.graphs.size() - 1; }
+    std::size_t graphCount() const { return head().graphs.size() - 1; }
     // 0 creationDate, 1 creatingService.
     Text graphText(std::size_t graph, int which) const;
     std::size_t rootCount(std::size_t graph) const;
     std::int32_t root(std::size_t graph, std::size_t i) const;
-    std::size_t firstObject(std::size_t graph) const { return m_model.graphs[graph].firstObject; }
+    std::size_t firstObject(std::size_t graph) const { return head().graphs[graph].firstObject; }
     std::size_t objectCount(std::size_t graph) const;
 
-    std::size_t objectCount() const { return m_model.objects.size() - 1; }
+    std::size_t objectCount() const { return static_cast<std::size_t>(m_parts.objectCount()); }
     std::size_t graphOf(std::size_t object) const;
-    std::int32_t id(std::size_t object) const { return m_model.objects[object].id; }
-    std::uint32_t version(std::size_t object) const { return m_model.objects[object].version; }
+    std::int32_t id(std::size_t object) const { return record(object).id; }
+    std::uint32_t version(std::size_t object) const { return record(object).version; }
     // 0 about, 1 relativePath, 2 displayName, 3 contentType.
     Text objectText(std::size_t object, int which) const;
     std::size_t metadataCount(std::size_t object) const;
@@ -105,6 +109,8 @@ public:
 
     // The bytes held beside the file's, for the benchmark.
     std::size_t indexBytes() const;
+    // Whether it was read in pieces, for the tests.
+    bool readInPieces() const { return m_models.size() > 1; }
 
 private:
     Document() = default;
@@ -112,20 +118,30 @@ private:
     template <typename Fill>
     static std::unique_ptr<Document> opening(Options const &options, OpenFailure &failure, Fill fill);
     bool load(Options const &options, OpenFailure &failure);
-    Text text(std::size_t object, TextRef ref) const;
-    void pair(std::size_t object, PairRef ref, Text &key, Text &value) const;
-    std::size_t entryIndex(std::size_t object, std::size_t entry) const
+    Model const &head() const { return m_parts.head(); }
+    ObjectRecord const &record(std::size_t object) const
     {
-        return m_model.objects[object].firstEntry + entry;
+        ModelParts::Place const place = m_parts.locate(object);
+        return place.model->objects[place.object];
     }
-    std::size_t relationshipIndex(std::size_t object, std::size_t entry, std::size_t relationship) const
+    Text text(ModelParts::Place const &place, TextRef ref) const;
+    void pair(ModelParts::Place const &place, PairRef ref, Text &key, Text &value) const;
+    // An object's entry, with the model it stands in.
+    struct Entry {
+        ModelParts::Place place;
+        std::size_t index; // in the model's entries
+    };
+    Entry entry(std::size_t object, std::size_t entry) const
     {
-        return m_model.entries[entryIndex(object, entry)].firstRelationship + relationship;
+        ModelParts::Place const place = m_parts.locate(object);
+        return Entry{place, static_cast<std::size_t>(place.model->objects[place.object].firstEntry + entry)};
     }
     void buildReferrers() const;
 
     Input m_bytes;
-    Model m_model;
+    // One model read whole, or the pieces' (PieceLoad.h).
+    std::vector<std::unique_ptr<Model>> m_models;
+    ModelParts m_parts;
     IdIndex m_ids;
     std::vector<Finding> m_notes;
     // Built under the lock by the first caller; a build that ran out of

@@ -278,6 +278,42 @@ public:
         return index;
     }
 
+    // Values separated by commas up to the end of the bytes: the elements
+    // of an array read without its brackets, as a piece of a longer one.
+    // The elements' count.
+    template <typename Element>
+    std::uint64_t elements(Element element)
+    {
+        std::uint64_t index = 0;
+        for (;;) {
+            space();
+            if (m_at == m_end)
+                throw NotJson();
+            char const *const value = m_at;
+            element(index);
+            if (m_at == value)
+                skip();
+            ++index;
+            space();
+            if (m_at == m_end)
+                return index;
+            if (*m_at != ',')
+                throw NotJson();
+            ++m_at;
+        }
+    }
+
+    // Past the array at the cursor whose closing bracket stands at `close`,
+    // its elements being read elsewhere; false, the cursor where it was,
+    // where the bytes are not so.
+    bool passOver(char const *close)
+    {
+        if (m_at == m_end || *m_at != '[' || close <= m_at || close >= m_end || *close != ']')
+            return false;
+        m_at = close + 1;
+        return true;
+    }
+
     // Any value at the cursor, checked, without a look at what it says.
     void skip()
     {

@@ -270,6 +270,84 @@ struct Model {
     }
 };
 
+// A document's model as it was read: whole, one model; in pieces, the
+// first the document without its design objects (the description, the
+// graphs, their roots, numbering objects across the document), each of the
+// others a batch of objects, numbered from `starts`. Every model closed.
+class ModelParts {
+public:
+    // Where an object stands: its model, and its index there.
+    struct Place {
+        Model const *model;
+        std::size_t object;
+    };
+
+    ModelParts() = default;
+    explicit ModelParts(Model const &whole) { add(whole, 0); }
+
+    // The models in order, each with the document's index of its first
+    // object.
+    void add(Model const &model, std::uint64_t firstObject)
+    {
+        m_models.push_back(&model);
+        m_starts.push_back(firstObject);
+    }
+    void setTotal(std::uint64_t objects) { m_total = objects; }
+
+    Model const &head() const { return *m_models.front(); }
+    std::size_t size() const { return m_models.size(); }
+    std::uint64_t objectCount() const
+    {
+        return m_models.size() == 1 ? m_models.front()->objects.size() - 1 : m_total;
+    }
+    Model const &model(std::size_t part) const { return *m_models[part]; }
+    std::uint64_t start(std::size_t part) const { return m_starts[part]; }
+
+    Place locate(std::size_t object) const
+    {
+        if (m_models.size() == 1)
+            return Place{m_models.front(), object};
+        std::size_t const part = partOf(object);
+        return Place{m_models[part], static_cast<std::size_t>(object - m_starts[part])};
+    }
+    // The same for objects asked for mostly in order, `hint` the part of the
+    // last: the next part is tried before a search.
+    Place locate(std::size_t object, std::size_t &hint) const
+    {
+        std::size_t const parts = m_models.size();
+        if (parts > 1) {
+            auto const within = [&](std::size_t part) {
+                return part < parts && m_starts[part] <= object
+                    && (part + 1 == parts ? object < m_total : object < m_starts[part + 1]);
+            };
+            if (!within(hint))
+                hint = within(hint + 1) ? hint + 1 : partOf(object);
+        }
+        return Place{m_models[hint], static_cast<std::size_t>(object - m_starts[hint])};
+    }
+
+private:
+    // The last part that starts at or before the object: a part of no
+    // objects (the first, read in pieces) shares its start with the next.
+    std::size_t partOf(std::size_t object) const
+    {
+        std::size_t low = 0;
+        std::size_t high = m_starts.size();
+        while (high - low > 1) {
+            std::size_t const middle = low + (high - low) / 2;
+            if (m_starts[middle] <= object)
+                low = middle;
+            else
+                high = middle;
+        }
+        return low;
+    }
+
+    std::vector<Model const *> m_models;
+    std::vector<std::uint64_t> m_starts;
+    std::uint64_t m_total = 0;
+};
+
 } // namespace velmarin::quillmesh::designdescription::loader
 
 #endif

@@ -96,74 +96,90 @@ private:
     Facts &m_facts;
 };
 
-// A loaded model: the ids are its own; the places of those that a finding
-// names are found again in the bytes, which the reading checked, by a walk
-// of the one object or array that holds them.
+// A loaded model, in its parts: the ids are its own; the places of those
+// that a finding names are found again in the bytes, which the reading
+// checked, by a walk of the one object or array that holds them.
 class ModelSource {
 public:
     // The objects without an id are left out: the i-th of the check is
-    // then the model's m_withId[i]. Only a document with errors has any.
-    ModelSource(Model const &model, std::string_view bytes)
-        : m_model(model)
+    // then the document's m_withId[i]. Only a document with errors has any.
+    ModelSource(ModelParts const &parts, std::string_view bytes)
+        : m_parts(parts)
+        , m_head(parts.head())
         , m_bytes(bytes)
     {
-        if (model.withoutId.empty())
+        for (std::size_t part = 0; part < parts.size(); ++part) {
+            Model const &model = parts.model(part);
+            if (!model.withoutId.empty())
+                m_withoutId = true;
+        }
+        if (!m_withoutId)
             return;
-        std::size_t skip = 0;
-        for (std::uint64_t i = 0; i < model.objects.size(); ++i) {
-            if (skip < model.withoutId.size() && model.withoutId[skip] == i)
-                ++skip;
-            else
-                m_withId.push_back(i);
+        for (std::size_t part = 0; part < parts.size(); ++part) {
+            Model const &model = parts.model(part);
+            std::size_t skip = 0;
+            for (std::uint64_t i = 0; i + 1 < model.objects.size(); ++i) {
+                if (skip < model.withoutId.size() && model.withoutId[skip] == i)
+                    ++skip;
+                else
+                    m_withId.push_back(parts.start(part) + i);
+            }
         }
     }
 
-    std::size_t objectCount() const { return m_model.withoutId.empty() ? m_model.objects.size() : m_withId.size(); }
-    std::int32_t objectId(std::size_t i) const { return m_model.objects[modelIndex(i)].id; }
+    std::size_t objectCount() const
+    {
+        return m_withoutId ? m_withId.size() : static_cast<std::size_t>(m_parts.objectCount());
+    }
+    std::int32_t objectId(std::size_t i) const
+    {
+        ModelParts::Place const place = m_parts.locate(documentIndex(i), m_hint);
+        return place.model->objects[place.object].id;
+    }
     std::uint64_t objectOffset(std::size_t i) const
     {
+        ModelParts::Place const place = m_parts.locate(documentIndex(i));
         std::uint64_t found = 0;
-        member(m_model.objects[modelIndex(i)].begin, layout::object::id,
+        member(place.model->objects[place.object].begin, layout::object::id,
                [&](JsonCursor &cursor) { found = offsetOf(cursor); });
         return found;
     }
     std::string objectPointer(std::size_t i) const
     {
-        std::size_t const object = modelIndex(i);
-        std::uint32_t const graph = graphOf(object);
-        return loader::objectPointer(graph, object - m_model.graphs[graph].firstObject);
+        std::size_t const object = documentIndex(i);
+        std::uint32_t const graph = m_head.graphOf(object, graphCount());
+        return loader::objectPointer(graph, object - m_head.graphs[graph].firstObject);
     }
 
     template <typename Use>
     void forEachUse(Use use)
     {
-        std::size_t const graphs = m_model.graphs.size();
+        std::size_t const graphs = graphCount();
         for (std::uint32_t g = 0; g < graphs; ++g) {
-            GraphRecord const &graph = m_model.graphs[g];
-            std::uint64_t const rootsEnd = g + 1 < graphs ? m_model.graphs[g + 1].firstRoot : m_model.roots.size();
+            GraphRecord const &graph = m_head.graphs[g];
+            GraphRecord const &next = m_head.graphs[g + 1];
             Ids roots{*this, graph.begin, g, 0, false, false, {}, {}};
-            for (std::uint64_t r = graph.firstRoot; r < rootsEnd; ++r) {
+            for (std::uint64_t r = graph.firstRoot; r < next.firstRoot; ++r) {
                 Place place{roots, 0, static_cast<std::size_t>(r - graph.firstRoot)};
-                use(m_model.roots[r], place);
+                use(m_head.roots[r], place);
             }
-            std::size_t const objectsEnd = g + 1 < graphs ? m_model.graphs[g + 1].firstObject : m_model.objects.size();
-            for (std::size_t o = graph.firstObject; o < objectsEnd; ++o)
+            for (std::size_t o = graph.firstObject; o < next.firstObject; ++o)
                 objectUses(o, g, use);
         }
     }
 
 private:
-    std::size_t modelIndex(std::size_t i) const
+    std::size_t graphCount() const { return m_head.graphs.size() - 1; }
+
+    std::size_t documentIndex(std::size_t i) const
     {
-        return m_model.withoutId.empty() ? i : static_cast<std::size_t>(m_withId[i]);
+        return m_withoutId ? static_cast<std::size_t>(m_withId[i]) : i;
     }
 
     std::uint64_t offsetOf(JsonCursor const &cursor) const
     {
         return static_cast<std::uint64_t>(cursor.at() - m_bytes.data());
     }
-
-    std::uint32_t graphOf(std::size_t object) const { return m_model.graphOf(object, m_model.graphs.size()); }
 
     // Calls `at(cursor)` with the cursor at the value of the member `name`
     // of the object that begins at `begin`.
@@ -246,25 +262,28 @@ private:
     template <typename Use>
     void objectUses(std::size_t o, std::uint32_t g, Use &use)
     {
-        ObjectRecord const &object = m_model.objects[o];
-        std::uint64_t const entriesEnd =
-            o + 1 < m_model.objects.size() ? m_model.objects[o + 1].firstEntry : m_model.entries.size();
-        Ids ids{*this, object.begin, g, o - m_model.graphs[g].firstObject, true, false, {}, {}};
+        ModelParts::Place const at = m_parts.locate(o, m_hint);
+        Model const &model = *at.model;
+        ObjectRecord const &object = model.objects[at.object];
+        std::uint64_t const entriesEnd = model.objects[at.object + 1].firstEntry;
+        Ids ids{*this, object.begin, g, o - m_head.graphs[g].firstObject, true, false, {}, {}};
         for (std::uint64_t e = object.firstEntry; e < entriesEnd; ++e) {
-            std::uint64_t const idsEnd =
-                e + 1 < m_model.entries.size() ? m_model.entries[e + 1].firstId : m_model.ids.size();
-            EntryRecord const &entry = m_model.entries[e];
+            std::uint64_t const idsEnd = model.entries[e + 1].firstId;
+            EntryRecord const &entry = model.entries[e];
             std::size_t const inObject = static_cast<std::size_t>(e - object.firstEntry);
             for (std::uint64_t i = entry.firstId; i < idsEnd; ++i) {
                 Place place{ids, inObject, static_cast<std::size_t>(i - entry.firstId)};
-                use(m_model.ids[i], place);
+                use(model.ids[i], place);
             }
         }
     }
 
-    Model const &m_model;
+    ModelParts const &m_parts;
+    Model const &m_head;
     std::string_view m_bytes;
+    bool m_withoutId = false;
     std::vector<std::uint64_t> m_withId;
+    mutable std::size_t m_hint = 0; // the part of the object last asked for
 };
 
 } // namespace
@@ -280,9 +299,9 @@ void checkReferences(Facts &facts, Findings &findings, IdIndex &index)
     checkIds(source, findings, index);
 }
 
-void checkReferences(Model const &model, std::string_view bytes, Findings &findings, IdIndex &index)
+void checkReferences(ModelParts const &parts, std::string_view bytes, Findings &findings, IdIndex &index)
 {
-    ModelSource source(model, bytes);
+    ModelSource source(parts, bytes);
     checkIds(source, findings, index);
 }
 

@@ -17,10 +17,10 @@ namespace velmarin::quillmesh::designdescription::loader {
 // object of the document (a note where none has it: the library writes
 // references to objects it was never given). One algorithm over either
 // kind of reading's record of the ids: the command's facts, or a loaded
-// model (whose places are found again in its bytes, for the findings
-// only). `index` is left holding the objects by id.
+// model in its parts, closed (whose places are found again in its bytes,
+// for the findings only). `index` is left holding the objects by id.
 void checkReferences(Facts &facts, Findings &findings, IdIndex &index);
-void checkReferences(Model const &model, std::string_view bytes, Findings &findings, IdIndex &index);
+void checkReferences(ModelParts const &parts, std::string_view bytes, Findings &findings, IdIndex &index);
 
 // The same, the index dropped.
 inline void checkReferences(Facts &facts, Findings &findings)

@@ -129,13 +129,19 @@ struct GiveUp {};
 class Reader {
 public:
     Reader(std::string_view bytes, Findings &findings, Facts &facts, ReadOptions const &options)
-        : m_cursor(bytes)
+        : Reader(bytes, bytes, findings, facts, options)
+    {
+    }
+    // Reads `part`, a part of `bytes`, offsets being those of `bytes`.
+    Reader(std::string_view bytes, std::string_view part, Findings &findings, Facts &facts, ReadOptions const &options)
+        : m_cursor(part)
         , m_base(bytes.data())
         , m_findings(findings)
         , m_facts(facts)
         , m_model(options.model)
         , m_objects(options.model)
         , m_lenient(options.lenient)
+        , m_passOver(options.passOver)
     {
         m_cursor.allowForeignBytes(options.foreignBytesInTexts);
     }
@@ -165,6 +171,24 @@ public:
             if (m_cursor.type() != JsonType::array)
                 throw NotJson();
             m_cursor.array([&](std::uint64_t) {
+                if (!hasType(JsonType::object, "a design object, an object"))
+                    throw GiveUp();
+                readObject(m_cursor.at(), index++);
+            });
+            result.objects = index - first;
+            return true;
+        });
+    }
+
+    // The bytes are design objects of graph `graph` between commas, the
+    // first of which has the index `first` in it.
+    ReadResult runObjectsAt(std::uint32_t graph, std::uint32_t first)
+    {
+        m_graph = graph;
+        m_tracking = false;
+        return guarded([&](ReadResult &result) {
+            std::uint32_t index = first;
+            m_cursor.elements([&](std::uint64_t) {
                 if (!hasType(JsonType::object, "a design object, an object"))
                     throw GiveUp();
                 readObject(m_cursor.at(), index++);
@@ -602,6 +626,10 @@ private:
                 });
                 break;
             default:
+                if (m_passOver != nullptr) {
+                    passOverObjects();
+                    break;
+                }
                 array("an array of design objects", [&](std::uint64_t) {
                     if (!hasType(JsonType::object, "a design object, an object"))
                         return;
@@ -617,6 +645,17 @@ private:
         }
         if (m_model != nullptr)
             m_model->graphs.push_back(record);
+    }
+
+    // The graph's design objects, read apart: their array is passed over
+    // where it was cut.
+    void passOverObjects()
+    {
+        if (m_graph >= m_passOver->size())
+            throw GiveUp();
+        Cut const &cut = (*m_passOver)[m_graph];
+        if (m_cursor.at() != m_base + cut.begin - 1 || !m_cursor.passOver(m_base + cut.end))
+            throw GiveUp();
     }
 
     void readObject(char const *at, std::uint32_t index)
@@ -901,6 +940,7 @@ private:
     // an error closes it to them.
     Model *m_objects;
     bool m_lenient;
+    std::vector<Cut> const *m_passOver;
     bool m_closeModel = false;
     std::uint64_t m_objectBegin = 0;
     std::uint64_t m_entryFirstPair = 0;
@@ -949,6 +989,13 @@ ReadResult readObjects(std::string_view bytes, std::uint32_t graph, std::uint32_
     Reader reader(bytes, findings, facts, ReadOptions());
     reader.splitEntries(splits);
     return reader.runObjects(graph, first);
+}
+
+ReadResult readObjectsAt(std::string_view file, BatchPlace const &batch, std::uint32_t first, Findings &findings,
+                         Facts &facts, ReadOptions const &options)
+{
+    return Reader(file, file.substr(batch.begin, batch.end - batch.begin), findings, facts, options)
+        .runObjectsAt(batch.graph, first);
 }
 
 ReadResult readRelationships(std::string_view bytes, std::vector<std::int32_t> &targets, Findings &findings,

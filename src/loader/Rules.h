@@ -1,6 +1,7 @@
 #ifndef DESIGNDESCRIPTION_SRC_LOADER_RULES_H
 #define DESIGNDESCRIPTION_SRC_LOADER_RULES_H
 
+#include "Batches.h"
 #include "Facts.h"
 #include "Findings.h"
 #include "IdIndex.h"
@@ -36,6 +37,10 @@ struct ReadOptions {
     // The model is to take what the lenient form takes: errors of layout
     // alone (member order, escapes) do not end it.
     bool lenient = false;
+    // Each graph's "designObjects" between its brackets, passed over: they
+    // are read apart, in batches (readObjectsAt). Where a graph's array
+    // does not stand there, the reading gives up.
+    std::vector<Cut> const *passOver = nullptr;
 };
 
 // Reads the document once, in one pass over its bytes, and checks its
@@ -69,6 +74,11 @@ struct SplitEntry {
 // bytes.
 ReadResult readObjects(std::string_view bytes, std::uint32_t graph, std::uint32_t first, Findings &findings,
                        Facts &facts, std::vector<SplitEntry> *splits = nullptr);
+
+// The same for the design objects of one batch, read where they stand in
+// the file's bytes, without brackets of their own: offsets are the file's.
+ReadResult readObjectsAt(std::string_view file, BatchPlace const &batch, std::uint32_t first, Findings &findings,
+                         Facts &facts, ReadOptions const &options = ReadOptions());
 
 // The same for bytes that are a JSON array of relationships of one entry;
 // their targets go to `targets`, in order.

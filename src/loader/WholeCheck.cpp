@@ -43,7 +43,8 @@ Findings checkWhole(std::string_view bytes, Facts &facts, ReadOptions const &opt
     }
     if (json && options.model != nullptr) {
         IdIndex own;
-        checkReferences(*options.model, bytes, findings, options.ids != nullptr ? *options.ids : own);
+        options.model->close();
+        checkReferences(ModelParts(*options.model), bytes, findings, options.ids != nullptr ? *options.ids : own);
     } else if (json) {
         checkReferences(facts, findings);
     }

@@ -15,7 +15,7 @@ namespace velmarin::quillmesh::designdescription::loader {
 // has anything to place the byte-by-byte scan, whose word on bytes that
 // are not JSON and on whitespace is the last. `facts` holds what was read,
 // complete only without errors, and `options.model` what the document
-// holds. Past `maxFindings` of one kind (0 for no limit) findings are
+// holds, closed where the bytes are JSON. Past `maxFindings` of one kind (0 for no limit) findings are
 // counted, not listed.
 // `moreHint`, when given, is what the last listed of a kind past the limit
 // says after "not listed".
