@@ -255,27 +255,9 @@ public:
             close();
             return 0;
         }
-        std::uint64_t index = 0;
-        for (;;) {
-            space();
-            if (m_at == m_end)
-                throw NotJson();
-            char const *const value = m_at;
-            element(index);
-            if (m_at == value)
-                skip();
-            ++index;
-            space();
-            if (m_at == m_end)
-                throw NotJson();
-            if (*m_at == ']')
-                break;
-            if (*m_at != ',')
-                throw NotJson();
-            ++m_at;
-        }
+        std::uint64_t const count = items<false>(element);
         close();
-        return index;
+        return count;
     }
 
     // Values separated by commas up to the end of the bytes: the elements
@@ -284,23 +266,7 @@ public:
     template <typename Element>
     std::uint64_t elements(Element element)
     {
-        std::uint64_t index = 0;
-        for (;;) {
-            space();
-            if (m_at == m_end)
-                throw NotJson();
-            char const *const value = m_at;
-            element(index);
-            if (m_at == value)
-                skip();
-            ++index;
-            space();
-            if (m_at == m_end)
-                return index;
-            if (*m_at != ',')
-                throw NotJson();
-            ++m_at;
-        }
+        return items<true>(element);
     }
 
     // Past the array at the cursor whose closing bracket stands at `close`,
@@ -346,6 +312,35 @@ public:
 
 private:
     static bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+    // Elements as array() and elements() read them, up to the closing
+    // bracket or to the end of the bytes (`toEnd`).
+    template <bool toEnd, typename Element>
+    std::uint64_t items(Element element)
+    {
+        std::uint64_t index = 0;
+        for (;;) {
+            space();
+            if (m_at == m_end)
+                throw NotJson();
+            char const *const value = m_at;
+            element(index);
+            if (m_at == value)
+                skip();
+            ++index;
+            space();
+            if (m_at == m_end) {
+                if (toEnd)
+                    return index;
+                throw NotJson();
+            }
+            if (!toEnd && *m_at == ']')
+                return index;
+            if (*m_at != ',')
+                throw NotJson();
+            ++m_at;
+        }
+    }
 
     // Whether the bytes at `at`, as many as `name` has (all of them within
     // the bytes read), are its: words of eight, the last overlapping, where

@@ -159,8 +159,9 @@ public:
     }
 
     // The bytes are a JSON array of design objects of graph `graph`, the
-    // first of which has the index `first` in it.
-    ReadResult runObjects(std::uint32_t graph, std::uint32_t first)
+    // first of which has the index `first` in it; or (`bracketed` false)
+    // the objects alone between commas, a piece of that array.
+    ReadResult runObjects(std::uint32_t graph, std::uint32_t first, bool bracketed)
     {
         m_graph = graph;
         // A piece with a finding is read again whole, with places: here
@@ -168,31 +169,17 @@ public:
         m_tracking = false;
         return guarded([&](ReadResult &result) {
             std::uint32_t index = first;
-            if (m_cursor.type() != JsonType::array)
+            auto const each = [&](std::uint64_t) {
+                if (!hasType(JsonType::object, "a design object, an object"))
+                    throw GiveUp();
+                readObject(m_cursor.at(), index++);
+            };
+            if (!bracketed)
+                m_cursor.elements(each);
+            else if (m_cursor.type() != JsonType::array)
                 throw NotJson();
-            m_cursor.array([&](std::uint64_t) {
-                if (!hasType(JsonType::object, "a design object, an object"))
-                    throw GiveUp();
-                readObject(m_cursor.at(), index++);
-            });
-            result.objects = index - first;
-            return true;
-        });
-    }
-
-    // The bytes are design objects of graph `graph` between commas, the
-    // first of which has the index `first` in it.
-    ReadResult runObjectsAt(std::uint32_t graph, std::uint32_t first)
-    {
-        m_graph = graph;
-        m_tracking = false;
-        return guarded([&](ReadResult &result) {
-            std::uint32_t index = first;
-            m_cursor.elements([&](std::uint64_t) {
-                if (!hasType(JsonType::object, "a design object, an object"))
-                    throw GiveUp();
-                readObject(m_cursor.at(), index++);
-            });
+            else
+                m_cursor.array(each);
             result.objects = index - first;
             return true;
         });
@@ -988,14 +975,14 @@ ReadResult readObjects(std::string_view bytes, std::uint32_t graph, std::uint32_
 {
     Reader reader(bytes, findings, facts, ReadOptions());
     reader.splitEntries(splits);
-    return reader.runObjects(graph, first);
+    return reader.runObjects(graph, first, true);
 }
 
 ReadResult readObjectsAt(std::string_view file, BatchPlace const &batch, std::uint32_t first, Findings &findings,
                          Facts &facts, ReadOptions const &options)
 {
     return Reader(file, file.substr(batch.begin, batch.end - batch.begin), findings, facts, options)
-        .runObjectsAt(batch.graph, first);
+        .runObjects(batch.graph, first, false);
 }
 
 ReadResult readRelationships(std::string_view bytes, std::vector<std::int32_t> &targets, Findings &findings,
