@@ -292,7 +292,20 @@ public:
         m_models.push_back(&model);
         m_starts.push_back(firstObject);
     }
-    void setTotal(std::uint64_t objects) { m_total = objects; }
+    // Once every part is added: how many objects there are, and the table
+    // by which each is found. Throws std::bad_alloc.
+    void setTotal(std::uint64_t objects)
+    {
+        m_total = objects;
+        m_blockPart.resize(static_cast<std::size_t>((objects >> blockShift) + 1));
+        std::size_t part = 0;
+        for (std::size_t block = 0; block < m_blockPart.size(); ++block) {
+            std::uint64_t const first = std::uint64_t{block} << blockShift;
+            while (part + 1 < m_starts.size() && m_starts[part + 1] <= first)
+                ++part;
+            m_blockPart[block] = static_cast<std::uint32_t>(part);
+        }
+    }
 
     Model const &head() const { return *m_models.front(); }
     std::size_t size() const { return m_models.size(); }
@@ -310,42 +323,25 @@ public:
         std::size_t const part = partOf(object);
         return Place{m_models[part], static_cast<std::size_t>(object - m_starts[part])};
     }
-    // The same for objects asked for mostly in order, `hint` the part of the
-    // last: the next part is tried before a search.
-    Place locate(std::size_t object, std::size_t &hint) const
-    {
-        std::size_t const parts = m_models.size();
-        if (parts > 1) {
-            auto const within = [&](std::size_t part) {
-                return part < parts && m_starts[part] <= object
-                    && (part + 1 == parts ? object < m_total : object < m_starts[part + 1]);
-            };
-            if (!within(hint))
-                hint = within(hint + 1) ? hint + 1 : partOf(object);
-        }
-        return Place{m_models[hint], static_cast<std::size_t>(object - m_starts[hint])};
-    }
 
 private:
-    // The last part that starts at or before the object: a part of no
-    // objects (the first, read in pieces) shares its start with the next.
+    // The part of an object: the table gives the part of the first of its
+    // block of objects, and the parts that start within the block follow
+    // it. A part of no objects (the first, read in pieces) shares its start
+    // with the next, which is the one taken.
     std::size_t partOf(std::size_t object) const
     {
-        std::size_t low = 0;
-        std::size_t high = m_starts.size();
-        while (high - low > 1) {
-            std::size_t const middle = low + (high - low) / 2;
-            if (m_starts[middle] <= object)
-                low = middle;
-            else
-                high = middle;
-        }
-        return low;
+        std::size_t part = m_blockPart[object >> blockShift];
+        while (part + 1 < m_starts.size() && m_starts[part + 1] <= object)
+            ++part;
+        return part;
     }
 
+    static constexpr unsigned blockShift = 4;
     std::vector<Model const *> m_models;
     std::vector<std::uint64_t> m_starts;
     std::uint64_t m_total = 0;
+    std::vector<std::uint32_t> m_blockPart; // by object >> blockShift
 };
 
 } // namespace velmarin::quillmesh::designdescription::loader

@@ -78,7 +78,7 @@ bool loadInPieces(std::string_view bytes, unsigned jobs, std::vector<std::unique
         model->close();
     for (std::size_t g = 0; g < graphFirst.size(); ++g)
         head.graphs[g].firstObject = static_cast<std::uint32_t>(graphFirst[g]);
-    checkReferences(parts, bytes, findings, ids);
+    checkReferences(parts, bytes, findings, ids, jobs);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ReferenceCheck.h"
 
 #include "JsonCursor.h"
+#include "Parallel.h"
 
 #include "document/DocumentLayout.h"
 
@@ -23,7 +24,8 @@ std::string graphPointer(std::uint32_t graph)
 // The ids, then the uses, of `source`: objectCount(), objectId(i),
 // objectOffset(i) and objectPointer(i); forEachUse(use) calls
 // use(id, place) for each id that names an object, `place` giving its
-// offset() and pointer() when asked.
+// offset() and pointer() when asked; allFound(index) may tell beforehand
+// that every one is among the objects, where no walk in order is needed.
 template <typename Source>
 void checkIds(Source &source, Findings &findings, IdIndex &index)
 {
@@ -39,6 +41,8 @@ void checkIds(Source &source, Findings &findings, IdIndex &index)
                          "id " + std::to_string(source.objectId(later)) + " is given to another design object too, at "
                              + source.objectPointer(first));
         });
+    if (source.allFound(index))
+        return;
     source.forEachUse([&](std::int32_t id, auto &place) {
         if (index.find(id) != IdIndex::npos)
             return;
@@ -66,6 +70,7 @@ public:
             std::sort(ids.begin(), ids.end(), byOffset);
     }
 
+    bool allFound(IdIndex const &) const { return false; }
     std::size_t objectCount() const { return m_facts.objectIds.size(); }
     std::int32_t objectId(std::size_t i) const { return m_facts.objectIds[i].id; }
     std::uint64_t objectOffset(std::size_t i) const { return m_facts.objectIds[i].offset; }
@@ -103,18 +108,30 @@ class ModelSource {
 public:
     // The objects without an id are left out: the i-th of the check is
     // then the document's m_withId[i]. Only a document with errors has any.
-    ModelSource(ModelParts const &parts, std::string_view bytes)
+    ModelSource(ModelParts const &parts, std::string_view bytes, unsigned jobs)
         : m_parts(parts)
         , m_head(parts.head())
         , m_bytes(bytes)
+        , m_jobs(jobs)
     {
         for (std::size_t part = 0; part < parts.size(); ++part) {
             Model const &model = parts.model(part);
             if (!model.withoutId.empty())
                 m_withoutId = true;
         }
-        if (!m_withoutId)
+        if (!m_withoutId) {
+            // The ids side by side, copied by part on the threads, for the
+            // index's passes over them.
+            m_ids.resize(static_cast<std::size_t>(parts.objectCount()));
+            forEachItem(m_jobs, parts.size(), [&](std::size_t, std::size_t part) {
+                Model const &model = parts.model(part);
+                std::int32_t *const into = m_ids.data() + parts.start(part);
+                for (std::size_t i = 0; i + 1 < model.objects.size(); ++i)
+                    into[i] = model.objects[i].id;
+                return true;
+            });
             return;
+        }
         for (std::size_t part = 0; part < parts.size(); ++part) {
             Model const &model = parts.model(part);
             std::size_t skip = 0;
@@ -133,8 +150,27 @@ public:
     }
     std::int32_t objectId(std::size_t i) const
     {
-        ModelParts::Place const place = m_parts.locate(documentIndex(i), m_hint);
+        if (!m_withoutId)
+            return m_ids[i];
+        ModelParts::Place const place = m_parts.locate(documentIndex(i));
         return place.model->objects[place.object].id;
+    }
+
+    // Each part's ids looked up on the threads, the roots here.
+    bool allFound(IdIndex const &index) const
+    {
+        for (std::size_t r = 0; r < m_head.roots.size(); ++r) {
+            if (index.find(m_head.roots[r]) == IdIndex::npos)
+                return false;
+        }
+        return forEachItem(m_jobs, m_parts.size(), [&](std::size_t, std::size_t part) {
+            Column<std::int32_t, 16> const &ids = m_parts.model(part).ids;
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                if (index.find(ids[i]) == IdIndex::npos)
+                    return false;
+            }
+            return true;
+        });
     }
     std::uint64_t objectOffset(std::size_t i) const
     {
@@ -262,7 +298,7 @@ private:
     template <typename Use>
     void objectUses(std::size_t o, std::uint32_t g, Use &use)
     {
-        ModelParts::Place const at = m_parts.locate(o, m_hint);
+        ModelParts::Place const at = m_parts.locate(o);
         Model const &model = *at.model;
         ObjectRecord const &object = model.objects[at.object];
         std::uint64_t const entriesEnd = model.objects[at.object + 1].firstEntry;
@@ -281,9 +317,10 @@ private:
     ModelParts const &m_parts;
     Model const &m_head;
     std::string_view m_bytes;
+    unsigned m_jobs;
     bool m_withoutId = false;
     std::vector<std::uint64_t> m_withId;
-    mutable std::size_t m_hint = 0; // the part of the object last asked for
+    std::vector<std::int32_t> m_ids; // by object, where every one has an id
 };
 
 } // namespace
@@ -299,9 +336,10 @@ void checkReferences(Facts &facts, Findings &findings, IdIndex &index)
     checkIds(source, findings, index);
 }
 
-void checkReferences(ModelParts const &parts, std::string_view bytes, Findings &findings, IdIndex &index)
+void checkReferences(ModelParts const &parts, std::string_view bytes, Findings &findings, IdIndex &index,
+                     unsigned jobs)
 {
-    ModelSource source(parts, bytes);
+    ModelSource source(parts, bytes, jobs);
     checkIds(source, findings, index);
 }
 

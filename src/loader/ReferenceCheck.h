@@ -18,9 +18,11 @@ namespace velmarin::quillmesh::designdescription::loader {
 // references to objects it was never given). One algorithm over either
 // kind of reading's record of the ids: the command's facts, or a loaded
 // model in its parts, closed (whose places are found again in its bytes,
-// for the findings only). `index` is left holding the objects by id.
+// for the findings only), on up to `jobs` threads. `index` is left holding
+// the objects by id.
 void checkReferences(Facts &facts, Findings &findings, IdIndex &index);
-void checkReferences(ModelParts const &parts, std::string_view bytes, Findings &findings, IdIndex &index);
+void checkReferences(ModelParts const &parts, std::string_view bytes, Findings &findings, IdIndex &index,
+                     unsigned jobs = 1);
 
 // The same, the index dropped.
 inline void checkReferences(Facts &facts, Findings &findings)

@@ -837,12 +837,17 @@ private:
             std::sort(m_entryIds.begin(), m_entryIds.end());
         if (!std::is_sorted(m_related.begin(), m_related.end()))
             std::sort(m_related.begin(), m_related.end());
+        // Both sorted, they are walked side by side: a search for each of a
+        // million relationships would cost more than the reading.
+        std::size_t id = 0;
         for (std::size_t r = 0; r < m_related.size(); ++r) {
             Related const &related = m_related[r];
             auto const pointer = [&] {
                 return m_path.pointer() + "/relationships/" + std::to_string(related.index) + "/id";
             };
-            if (!std::binary_search(m_entryIds.begin(), m_entryIds.end(), related.id))
+            while (id < m_entryIds.size() && m_entryIds[id] < related.id)
+                ++id;
+            if (id == m_entryIds.size() || m_entryIds[id] != related.id)
                 error(Kind::targetNotInIds, related.offset, pointer(), "this target is not among the entry's \"ids\"");
             if (r > 0 && related.id == m_related[r - 1].id)
                 error(Kind::relationshipTwice, related.offset, pointer(),
