@@ -1,6 +1,7 @@
-// designdescription-load FILE: what a host pays to read a document back.
-// Opens it through dd.h, as a host does, reads each object's display name
-// and each id of its references, and closes it; says the refusal of a
+// designdescription-load [--open-only] FILE: what a host pays to read a
+// document back. Opens it through dd.h, as a host does, reads each
+// object's display name and each id of its references (unless
+// --open-only: the loading and indexing alone), and closes it; says the refusal of a
 // document that is not one (exit status 1) or a file that cannot be read
 // (2). For scripts/bench-reader, which times it from outside.
 
@@ -8,15 +9,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: designdescription-load FILE\n");
+    bool const openOnly = argc == 3 && std::strcmp(argv[1], "--open-only") == 0;
+    if (argc != 2 && !openOnly) {
+        std::fprintf(stderr, "usage: designdescription-load [--open-only] FILE\n");
         return 2;
     }
     dd_document *document = nullptr;
-    dd_status const status = dd_document_open(argv[1], 0, &document);
+    dd_status const status = dd_document_open(argv[argc - 1], 0, &document);
     if (status != DD_OK) {
         std::fprintf(stderr, "%s\n", dd_last_error_message());
         return status == DD_E_FORMAT ? 1 : 2;
@@ -24,7 +27,7 @@ int main(int argc, char **argv)
     std::size_t objects = 0;
     std::uint64_t touched = 0;
     dd_document_object_count(document, &objects);
-    for (std::size_t o = 0; o < objects; ++o) {
+    for (std::size_t o = 0; o < objects && !openOnly; ++o) {
         char const *name = nullptr;
         std::size_t size = 0, entries = 0;
         dd_document_object_text(document, o, DD_OBJECT_DISPLAY_NAME, &name, &size);

@@ -14,12 +14,26 @@
 
 namespace velmarin::quillmesh::designdescription::loader {
 
+// The largest block of a Column of T: 64 KiB at most, within what the C
+// library's allocator hands out from its own heaps, where a larger block
+// would be a mapping of its own, faulted in page by page and unmapped
+// again at its end (a loaded document of a million objects holds
+// thousands).
+template <typename T>
+constexpr unsigned largestBlockShift()
+{
+    unsigned shift = 4;
+    while (shift < 16 && (sizeof(T) << (shift + 1)) <= (std::size_t{64} << 10))
+        ++shift;
+    return shift;
+}
+
 // A table that grows in blocks: no element moves once placed, so growing
 // never copies what is there nor holds two copies at once. The blocks
 // double from 16 elements up to 2^MaxShift and stay at that size, so a
 // small document takes little, and their memory is not touched before an
 // element is placed there. Elements are plain records, never destroyed.
-template <typename T, unsigned MaxShift = 14>
+template <typename T, unsigned MaxShift = largestBlockShift<T>()>
 class Column {
     static_assert(std::is_trivially_destructible_v<T>);
     static constexpr unsigned firstShift = 4;
@@ -211,16 +225,16 @@ private:
 // the file's bytes that the reader fills as it checks them.
 struct Model {
     Text descriptionTexts[3]; // id, name, currentVersion
-    Column<GraphRecord, 8> graphs;
+    Column<GraphRecord> graphs;
     Column<ObjectRecord> objects;
     Column<EntryRecord> entries;
-    Column<std::int32_t, 16> ids; // of the entries, in order
-    Column<std::int32_t, 16> roots;
-    Column<PairRef, 15> pairs;
+    Column<std::int32_t> ids; // of the entries, in order
+    Column<std::int32_t> roots;
+    Column<PairRef> pairs;
     Column<RelationshipRecord> relationships;
-    Column<PairRef, 15> relationshipPairs;
-    Column<Text, 10> spilledTexts;
-    Column<SpilledPair, 10> spilledPairs;
+    Column<PairRef> relationshipPairs;
+    Column<Text> spilledTexts;
+    Column<SpilledPair> spilledPairs;
     TextStore decoded;
     // The objects whose id did not read (a document with errors), which the
     // check of ids leaves out, in order.

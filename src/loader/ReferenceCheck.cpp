@@ -164,7 +164,7 @@ public:
                 return false;
         }
         return forEachItem(m_jobs, m_parts.size(), [&](std::size_t, std::size_t part) {
-            Column<std::int32_t, 16> const &ids = m_parts.model(part).ids;
+            Column<std::int32_t> const &ids = m_parts.model(part).ids;
             for (std::size_t i = 0; i < ids.size(); ++i) {
                 if (index.find(ids[i]) == IdIndex::npos)
                     return false;
