@@ -898,7 +898,7 @@ private:
                 if (!id(target, offset))
                     return;
                 record.id = target;
-                m_related.push_back({target, offset, index});
+                m_related.push_back({target, static_cast<std::uint32_t>(index), offset});
             } else {
                 char const *const metadataAt = m_cursor.at();
                 bool const object = m_cursor.type() == JsonType::object;
@@ -916,10 +916,12 @@ private:
             m_objects->relationships.push_back(record);
     }
 
+    // 16 bytes, for the entry of a million relationships: an entry of 2^32
+    // would be a file beyond what memory holds beside it.
     struct Related {
         std::int32_t id;
+        std::uint32_t index;
         std::uint64_t offset;
-        std::uint64_t index;
         bool operator<(Related const &other) const { return id != other.id ? id < other.id : offset < other.offset; }
     };
 
