@@ -4,10 +4,14 @@
 // first error, and loads what check passes, but for texts that are not
 // UTF-8, which it loads with a note; the lenient form takes what has errors
 // of its layout alone. Every value of a loaded document is read, the
-// objects that refer to each one included.
+// objects that refer to each one included. The same bytes are loaded again
+// in pieces of a few bytes, where they read so, and must give the same
+// refusal or the same values.
 
 #include <Check.h>
 #include <LoaderRules.h>
+
+#include "loader/Document.h"
 
 #include <designdescription/dd.h>
 
@@ -35,13 +39,15 @@ void expectOk(dd_status status, char const *what)
 }
 
 // Reads every value; a text's bytes are touched, for the sanitizers to see
-// where they stand.
-void walk(dd_document const *d)
+// where they stand. A digest of them all, in order.
+std::uint64_t walk(dd_document const *d)
 {
-    unsigned sum = 0;
+    std::uint64_t sum = 0xcbf29ce484222325ull;
+    auto const mix = [&](std::uint64_t value) { sum = (sum ^ value) * 0x100000001b3ull; };
     auto const touch = [&](char const *text, std::size_t size) {
+        mix(size);
         for (std::size_t i = 0; i < size; ++i)
-            sum += static_cast<unsigned char>(text[i]);
+            mix(static_cast<unsigned char>(text[i]));
     };
     char const *t = nullptr;
     std::size_t n = 0;
@@ -64,11 +70,14 @@ void walk(dd_document const *d)
             std::size_t found = 0;
             expectOk(dd_document_graph_root(d, g, i, &id), "a root");
             expectOk(dd_document_graph_find(d, g, id, &found), "a root found");
+            mix(static_cast<std::uint32_t>(id));
+            mix(found);
         }
         expectOk(dd_document_graph_objects(d, g, &first, &count), "a graph's objects");
         if (first != covered)
             fault("the graphs' objects do not follow one another");
         covered += count;
+        mix(count);
     }
     if (covered != objects)
         fault("the graphs do not hold all the objects");
@@ -79,6 +88,7 @@ void walk(dd_document const *d)
         expectOk(dd_document_find(d, id, &found), "an object found");
         if (found != o)
             fault("an object's id finds another");
+        mix(static_cast<std::uint32_t>(id));
         for (int which = DD_OBJECT_ABOUT; which <= DD_OBJECT_CONTENT_TYPE; ++which) {
             expectOk(dd_document_object_text(d, o, which, &t, &n), "an object text");
             touch(t, n);
@@ -97,10 +107,13 @@ void walk(dd_document const *d)
             std::size_t ids = 0, relationships = 0;
             expectOk(dd_document_reference(d, o, e, &t, &n, &ids, &relationships), "an entry");
             touch(t, n);
-            for (std::size_t i = 0; i < ids; ++i)
+            for (std::size_t i = 0; i < ids; ++i) {
                 expectOk(dd_document_reference_id(d, o, e, i, &id), "an entry's id");
+                mix(static_cast<std::uint32_t>(id));
+            }
             for (std::size_t r = 0; r < relationships; ++r) {
                 expectOk(dd_document_relationship(d, o, e, r, &id, &pairs), "a relationship");
+                mix(static_cast<std::uint32_t>(id));
                 for (std::size_t i = 0; i < pairs; ++i) {
                     expectOk(dd_document_relationship_metadata(d, o, e, r, i, &k, &ks, &v, &vs), "its pair");
                     touch(k, ks);
@@ -114,6 +127,8 @@ void walk(dd_document const *d)
             expectOk(dd_document_referrer(d, o, i, &from, &entry), "a referrer");
             if (from >= objects)
                 fault("a referrer out of range");
+            mix(from);
+            mix(entry);
         }
     }
     std::size_t notes = 0;
@@ -123,9 +138,25 @@ void walk(dd_document const *d)
         expectOk(dd_document_note(d, i, &pointer, &reason, nullptr, nullptr, nullptr), "a note");
         if (std::strlen(reason) == 0)
             fault("a note without a reason");
+        touch(pointer, std::strlen(pointer));
+        touch(reason, std::strlen(reason));
     }
     // Kept, so that the reads are made.
-    touched = touched + sum;
+    touched = touched + static_cast<unsigned>(sum);
+    return sum;
+}
+
+// The bytes loaded in pieces of 16 bytes on two threads: the C handle is
+// the loader's Document, which is opened here with pieces that small.
+// Null where they are refused, the refusal then in `failure`.
+dd_document *openInPieces(std::string const &bytes, unsigned flags, ddtool::OpenFailure &failure)
+{
+    ddtool::Document::Options options;
+    options.lenient = (flags & DD_OPEN_LENIENT) != 0;
+    options.jobs = 2;
+    options.batchSize = 16;
+    return reinterpret_cast<dd_document *>(
+        ddtool::Document::openMemory(bytes.data(), bytes.size(), options, failure).release());
 }
 
 bool layoutOnly(ddtool::Kind kind)
@@ -139,11 +170,15 @@ void open(std::string const &bytes, unsigned flags, ddtool::Finding const *expec
 {
     dd_document *d = nullptr;
     dd_status const status = dd_document_open_memory(bytes.data(), bytes.size(), flags, &d);
+    ddtool::OpenFailure failure;
+    dd_document *const pieces = openInPieces(bytes, flags, failure);
     if (expected == nullptr) {
-        if (status != DD_OK)
+        if (status != DD_OK || pieces == nullptr)
             fault("check passes what the loader refuses");
-        walk(d);
+        if (walk(d) != walk(pieces))
+            fault("the pieces give other values than the whole");
         dd_document_close(d);
+        dd_document_close(pieces);
         return;
     }
     if (status != DD_E_FORMAT)
@@ -152,6 +187,12 @@ void open(std::string const &bytes, unsigned flags, ddtool::Finding const *expec
         || expected->offset != dd_last_finding_offset() || expected->line != dd_last_finding_line()
         || expected->characterColumn != dd_last_finding_column())
         fault("the loader's first finding is not check's");
+    if (pieces != nullptr || failure.kind != ddtool::OpenFailure::Kind::refused)
+        fault("the pieces take what check refuses");
+    ddtool::Finding const &f = failure.finding;
+    if (expected->pointer != f.pointer || expected->reason != f.reason || expected->offset != f.offset
+        || expected->line != f.line || expected->characterColumn != f.characterColumn)
+        fault("the pieces' first finding is not check's");
 }
 
 } // namespace
@@ -179,10 +220,15 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const *data, std::size_t size
         // Only that nothing crashes, and what loads reads whole.
         for (unsigned flags : {0u, unsigned{DD_OPEN_LENIENT}}) {
             dd_document *d = nullptr;
-            if (dd_document_open_memory(bytes.data(), bytes.size(), flags, &d) == DD_OK) {
-                walk(d);
-                dd_document_close(d);
-            }
+            bool const loaded = dd_document_open_memory(bytes.data(), bytes.size(), flags, &d) == DD_OK;
+            ddtool::OpenFailure failure;
+            dd_document *const pieces = openInPieces(bytes, flags, failure);
+            if (loaded != (pieces != nullptr))
+                fault("the pieces and the whole differ on what loads");
+            if (loaded && walk(d) != walk(pieces))
+                fault("the pieces give other values than the whole");
+            dd_document_close(d);
+            dd_document_close(pieces);
         }
         return 0;
     }
