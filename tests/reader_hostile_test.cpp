@@ -9,6 +9,8 @@
 #include <Check.h>
 #include <LoaderRules.h>
 
+#include <designdescription/dd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -195,6 +197,34 @@ TEST(ReaderHostile, ShapesOfTheSquareAndWithoutBoundStayLinearAndSmall)
         // A hundred lines of each kind at most, and the summary.
         EXPECT_LT(count(run.out, "\n"), 1000u) << c.what;
     }
+    // The library's loader refuses each as check does, with its first
+    // finding, and loads the others, in bounds of its own.
+    for (char const *name : {"one-id.json", "types.json", "empties.json", "bulk.json"}) {
+        std::string bytes = readFile(dir / name);
+        ddtool::Facts facts;
+        ddtool::Findings const findings = ddtool::checkDocument(bytes, facts, 8);
+        std::string expected = "loads";
+        for (ddtool::Finding const &f : findings.all()) {
+            if (f.severity == ddtool::Severity::error) {
+                expected = f.pointer + " @" + std::to_string(f.offset) + " " + std::to_string(f.line) + ":"
+                    + std::to_string(f.characterColumn) + " " + f.reason;
+                break;
+            }
+        }
+        auto const start = std::chrono::steady_clock::now();
+        dd_document *document = nullptr;
+        dd_status const status = dd_document_open((dir / name).string().c_str(), 0, &document);
+        double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::string const loaded = status == DD_OK ? "loads"
+            : status != DD_E_FORMAT                ? dd_last_error_message()
+                                    : std::string(dd_last_finding_pointer()) + " @"
+                    + std::to_string(dd_last_finding_offset()) + " " + std::to_string(dd_last_finding_line()) + ":"
+                    + std::to_string(dd_last_finding_column()) + " " + dd_last_finding_reason();
+        dd_document_close(document);
+        EXPECT_EQ(loaded, expected) << name;
+        EXPECT_LT(seconds, 10 * slower) << name;
+    }
+
     // With no limit every finding is listed.
     Outcome const all = shell("\"$R\" check --max-findings=0 " + quoted + "one-id.json'");
     EXPECT_EQ(all.status, 1);
