@@ -4,6 +4,7 @@
 #include "PieceLoad.h"
 #include "WholeCheck.h"
 
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -111,14 +112,21 @@ Text Document::text(ModelParts::Place const &place, TextRef ref) const
 void Document::pair(ModelParts::Place const &place, PairRef ref, Text &key, Text &value) const
 {
     if (ref.spilled()) {
-        SpilledPair const &spilled = place.model->spilledPairs[ref.at];
+        SpilledPair const &spilled = place.model->spilledPairs[ref.place()];
         key = spilled.key;
         value = spilled.value;
         return;
     }
-    char const *const at = m_bytes.data() + place.model->objects[place.object].begin + ref.at;
-    key = Text{at, ref.keySize};
-    value = Text{at + ref.keySize + 3, ref.valueSize};
+    // Neither text holds an escape: each ends at its next quote, which the
+    // reading found there.
+    char const *const end = m_bytes.data() + m_bytes.size();
+    char const *const keyAt = m_bytes.data() + place.model->objects[place.object].begin + ref.at;
+    char const *const keyEnd = static_cast<char const *>(std::memchr(keyAt, '"', static_cast<std::size_t>(end - keyAt)));
+    char const *const valueAt = keyEnd + 3;
+    char const *const valueEnd =
+        static_cast<char const *>(std::memchr(valueAt, '"', static_cast<std::size_t>(end - valueAt)));
+    key = Text{keyAt, static_cast<std::size_t>(keyEnd - keyAt)};
+    value = Text{valueAt, static_cast<std::size_t>(valueEnd - valueAt)};
 }
 
 Text Document::graphText(std::size_t graph, int which) const

@@ -139,16 +139,16 @@ struct TextRef {
     bool spilled() const { return size == spilledMark; }
 };
 
-// A metadata pair in 8 bytes: the key where it stands from its object's
-// first byte, the value three bytes past its end (`":"`), as the library
-// writes them. Any other pair (escapes, a reformatted layout, long texts)
-// is spilled whole, `at` being its place among the spilled pairs.
+// A metadata pair in 4 bytes, for documents of tens of millions: where its
+// key stands from its object's first byte. Key and value hold no escape and
+// stand as the library writes them (`"key":"value"`), so each ends at its
+// next quote. Any other pair (escapes, a reformatted layout, an object past
+// 2 GiB) is spilled whole, `at` then its place among the spilled pairs.
 struct PairRef {
-    static constexpr std::uint16_t spilledMark = 0xFFFF;
+    static constexpr std::uint32_t spilledBit = 0x80000000u;
     std::uint32_t at = 0;
-    std::uint16_t keySize = 0;
-    std::uint16_t valueSize = 0;
-    bool spilled() const { return keySize == spilledMark; }
+    bool spilled() const { return (at & spilledBit) != 0; }
+    std::uint32_t place() const { return at & ~spilledBit; }
 };
 
 struct SpilledPair {

@@ -514,18 +514,19 @@ private:
     {
         std::uint64_t const at = offsetOf(key.data()) - m_objectBegin;
         PairRef ref;
-        if (!keyEscaped && !valueEscaped && at <= UINT32_MAX && key.size() < PairRef::spilledMark
-            && value.size() <= UINT16_MAX && value.data() == key.data() + key.size() + 3) {
+        if (!keyEscaped && !valueEscaped && at < PairRef::spilledBit && value.data() == key.data() + key.size() + 3) {
             ref.at = static_cast<std::uint32_t>(at);
-            ref.keySize = static_cast<std::uint16_t>(key.size());
-            ref.valueSize = static_cast<std::uint16_t>(value.size());
             return ref;
         }
         SpilledPair pair;
         pair.key = keyEscaped ? m_model->decoded.add(unescapeJson(key)) : Text{key.data(), key.size()};
         pair.value = valueEscaped ? m_model->decoded.add(unescapeJson(value)) : Text{value.data(), value.size()};
-        ref.at = spillPlace(m_model->spilledPairs.size());
-        ref.keySize = PairRef::spilledMark;
+        std::size_t const place = m_model->spilledPairs.size();
+        // More than 2^31 spilled pairs would be a file of a hundred GB of
+        // them: memory runs out before.
+        if (place >= PairRef::spilledBit)
+            throw std::bad_alloc();
+        ref.at = static_cast<std::uint32_t>(place) | PairRef::spilledBit;
         m_model->spilledPairs.push_back(pair);
         return ref;
     }
