@@ -102,11 +102,18 @@ bool Document::load(Options const &options, OpenFailure &failure)
     return true;
 }
 
+Text Document::plainText(char const *at) const
+{
+    char const *const end = m_bytes.data() + m_bytes.size();
+    auto const *const quote = static_cast<char const *>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+    return Text{at, static_cast<std::size_t>(quote - at)};
+}
+
 Text Document::text(ModelParts::Place const &place, TextRef ref) const
 {
     if (ref.spilled())
-        return place.model->spilledTexts[ref.at];
-    return Text{m_bytes.data() + place.model->objects[place.object].begin + ref.at, ref.size};
+        return place.model->spilledTexts[ref.place()];
+    return plainText(m_bytes.data() + place.model->objects[place.object].begin + ref.at);
 }
 
 void Document::pair(ModelParts::Place const &place, PairRef ref, Text &key, Text &value) const
@@ -117,16 +124,8 @@ void Document::pair(ModelParts::Place const &place, PairRef ref, Text &key, Text
         value = spilled.value;
         return;
     }
-    // Neither text holds an escape: each ends at its next quote, which the
-    // reading found there.
-    char const *const end = m_bytes.data() + m_bytes.size();
-    char const *const keyAt = m_bytes.data() + place.model->objects[place.object].begin + ref.at;
-    char const *const keyEnd = static_cast<char const *>(std::memchr(keyAt, '"', static_cast<std::size_t>(end - keyAt)));
-    char const *const valueAt = keyEnd + 3;
-    char const *const valueEnd =
-        static_cast<char const *>(std::memchr(valueAt, '"', static_cast<std::size_t>(end - valueAt)));
-    key = Text{keyAt, static_cast<std::size_t>(keyEnd - keyAt)};
-    value = Text{valueAt, static_cast<std::size_t>(valueEnd - valueAt)};
+    key = plainText(m_bytes.data() + place.model->objects[place.object].begin + ref.at);
+    value = plainText(key.data + key.size + 3);
 }
 
 Text Document::graphText(std::size_t graph, int which) const

@@ -124,6 +124,9 @@ private:
         ModelParts::Place const place = m_parts.locate(object);
         return place.model->objects[place.object];
     }
+    // A text of the file's that holds no escape: up to its next quote,
+    // which the reading found there.
+    Text plainText(char const *at) const;
     Text text(ModelParts::Place const &place, TextRef ref) const;
     void pair(ModelParts::Place const &place, PairRef ref, Text &key, Text &value) const;
     // An object's entry, with the model it stands in.

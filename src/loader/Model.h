@@ -128,28 +128,25 @@ struct Text {
     std::string_view view() const { return std::string_view(data, size); }
 };
 
-// An object's text in 8 bytes: where it stands from the object's first
-// byte and how long it is. A text with escapes, decoded once, or too far
-// or too long for 32 bits stands among the spilled texts instead, `at`
-// being its place there.
-struct TextRef {
-    static constexpr std::uint32_t spilledMark = 0xFFFFFFFFu;
-    std::uint32_t at = 0;
-    std::uint32_t size = 0;
-    bool spilled() const { return size == spilledMark; }
-};
-
-// A metadata pair in 4 bytes, for documents of tens of millions: where its
-// key stands from its object's first byte. Key and value hold no escape and
-// stand as the library writes them (`"key":"value"`), so each ends at its
-// next quote. Any other pair (escapes, a reformatted layout, an object past
-// 2 GiB) is spilled whole, `at` then its place among the spilled pairs.
-struct PairRef {
+// Where a text of an object stands, in 4 bytes, for documents of tens of
+// millions of them: its first byte's place from the object's first byte.
+// It holds no escape, so it ends at its next quote, found when it is asked
+// for. A text with escapes (decoded once), or past 2 GiB into its object,
+// is spilled instead, `place()` then its place among the spilled ones.
+struct SpillableRef {
     static constexpr std::uint32_t spilledBit = 0x80000000u;
     std::uint32_t at = 0;
     bool spilled() const { return (at & spilledBit) != 0; }
     std::uint32_t place() const { return at & ~spilledBit; }
 };
+
+// An object's text or an entry's type.
+struct TextRef : SpillableRef {};
+
+// A metadata pair: where its key stands, the value after it as the library
+// writes them (`"key":"value"`). Any other pair (escapes, a reformatted
+// layout) is spilled whole.
+struct PairRef : SpillableRef {};
 
 struct SpilledPair {
     Text key;

@@ -484,27 +484,28 @@ private:
         return m_model->decoded.add(unescapeJson(raw));
     }
 
-    std::uint32_t spillPlace(std::size_t size) const
+    // The reference of a text or pair spilled at `place`. More than 2^31
+    // would be a file of a hundred GB of escapes: memory runs out before.
+    template <typename Ref>
+    static Ref spilledAt(std::size_t place)
     {
-        // More than 2^32 spilled texts would be a file of a hundred GB of
-        // escapes: memory runs out before.
-        if (size >= TextRef::spilledMark)
+        if (place >= SpillableRef::spilledBit)
             throw std::bad_alloc();
-        return static_cast<std::uint32_t>(size);
+        Ref ref;
+        ref.at = static_cast<std::uint32_t>(place) | SpillableRef::spilledBit;
+        return ref;
     }
 
     // A text of the object being read, just read.
     TextRef objectText(std::string_view raw)
     {
         std::uint64_t const at = offsetOf(raw.data()) - m_objectBegin;
-        TextRef ref;
-        if (m_cursor.escapeInText() == nullptr && at < TextRef::spilledMark && raw.size() < TextRef::spilledMark) {
+        if (m_cursor.escapeInText() == nullptr && at < SpillableRef::spilledBit) {
+            TextRef ref;
             ref.at = static_cast<std::uint32_t>(at);
-            ref.size = static_cast<std::uint32_t>(raw.size());
             return ref;
         }
-        ref.at = spillPlace(m_model->spilledTexts.size());
-        ref.size = TextRef::spilledMark;
+        TextRef const ref = spilledAt<TextRef>(m_model->spilledTexts.size());
         m_model->spilledTexts.push_back(fullText(raw));
         return ref;
     }
@@ -513,20 +514,16 @@ private:
     PairRef pairRef(std::string_view key, bool keyEscaped, std::string_view value, bool valueEscaped)
     {
         std::uint64_t const at = offsetOf(key.data()) - m_objectBegin;
-        PairRef ref;
-        if (!keyEscaped && !valueEscaped && at < PairRef::spilledBit && value.data() == key.data() + key.size() + 3) {
+        if (!keyEscaped && !valueEscaped && at < SpillableRef::spilledBit
+            && value.data() == key.data() + key.size() + 3) {
+            PairRef ref;
             ref.at = static_cast<std::uint32_t>(at);
             return ref;
         }
         SpilledPair pair;
         pair.key = keyEscaped ? m_model->decoded.add(unescapeJson(key)) : Text{key.data(), key.size()};
         pair.value = valueEscaped ? m_model->decoded.add(unescapeJson(value)) : Text{value.data(), value.size()};
-        std::size_t const place = m_model->spilledPairs.size();
-        // More than 2^31 spilled pairs would be a file of a hundred GB of
-        // them: memory runs out before.
-        if (place >= PairRef::spilledBit)
-            throw std::bad_alloc();
-        ref.at = static_cast<std::uint32_t>(place) | PairRef::spilledBit;
+        PairRef const ref = spilledAt<PairRef>(m_model->spilledPairs.size());
         m_model->spilledPairs.push_back(pair);
         return ref;
     }
