@@ -74,9 +74,11 @@ bool Document::load(Options const &options, OpenFailure &failure)
     // reading threads; any other, or one with anything to say, whole, for
     // its findings in their places.
     unsigned const jobs = options.jobs == 0 ? readingThreads() : options.jobs;
-    if (!loadInPieces(bytes, jobs, m_models, m_parts, m_ids, findings, options.batchSize)) {
+    if (!loadInPieces(bytes, jobs, m_pools, m_models, m_parts, m_ids, findings, options.batchSize)) {
         m_models.clear();
-        m_models.push_back(std::make_unique<Model>());
+        m_pools.clear();
+        m_pools.push_back(std::make_unique<Pool>());
+        m_models.push_back(std::make_unique<Model>(*m_pools.front()));
         Facts facts;
         ReadOptions read;
         read.foreignBytesInTexts = true;
@@ -298,7 +300,9 @@ std::size_t Document::indexBytes() const
 {
     std::size_t models = 0;
     for (std::unique_ptr<Model> const &model : m_models)
-        models += sizeof(Model) + model->bytes();
+        models += sizeof(Model) + model->decoded.bytes();
+    for (std::unique_ptr<Pool> const &pool : m_pools)
+        models += pool->bytes();
     return m_ids.bytes() + models + m_notes.size() * sizeof(Finding);
 }
 

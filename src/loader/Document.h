@@ -142,7 +142,9 @@ private:
     void buildReferrers() const;
 
     Input m_bytes;
-    // One model read whole, or the pieces' (PieceLoad.h).
+    // One model read whole, or the pieces' (PieceLoad.h), their tables in
+    // the pools, which outlive them.
+    std::vector<std::unique_ptr<Pool>> m_pools;
     std::vector<std::unique_ptr<Model>> m_models;
     ModelParts m_parts;
     IdIndex m_ids;

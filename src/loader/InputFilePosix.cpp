@@ -1,5 +1,6 @@
 #include "InputFile.h"
 
+#include "HugePages.h"
 #include "Parallel.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <new>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,17 +73,13 @@ bool Input::reserve(std::size_t capacity)
     std::unique_ptr<char[]> bytes(new (std::nothrow) char[capacity]);
     if (!bytes)
         return false;
-    // Huge pages, where the system gives them on request, for a reading on
-    // several threads: a large file's bytes are read several times over,
-    // and in pages of 4 KiB the misses of the address cache cost as much
-    // again as the copy (wide-metadata on eight threads: 0.78 s, 0.45 s
-    // with them, 0.41 s mapped). One thread is left without: it would wait
-    // alone while the system gathers each huge page (2.9 to 6.2 s there).
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    auto const at = reinterpret_cast<std::uintptr_t>(bytes.get());
-    std::uintptr_t const skip = (huge - at % huge) % huge; // to the first whole huge page
-    if (m_hugePages && capacity > skip + huge)
-        ::madvise(bytes.get() + skip, (capacity - skip) / huge * huge, MADV_HUGEPAGE);
+    // Huge pages for a reading on several threads: a large file's bytes are
+    // read several times over (wide-metadata on eight threads: 0.78 s,
+    // 0.45 s with them, 0.41 s mapped). One thread is left without: it
+    // would wait alone while the system gathers each huge page (2.9 to
+    // 6.2 s there).
+    if (m_hugePages)
+        adviseHugePages(bytes.get(), capacity);
     if (m_size != 0)
         std::memcpy(bytes.get(), m_bytes.get(), m_size);
     m_bytes = std::move(bytes);

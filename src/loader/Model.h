@@ -2,6 +2,7 @@
 #define DESIGNDESCRIPTION_SRC_LOADER_MODEL_H
 
 #include "ByteCounts.h"
+#include "Pool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +15,8 @@
 
 namespace velmarin::quillmesh::designdescription::loader {
 
-// The largest block of a Column of T: 64 KiB at most, within what the C
-// library's allocator hands out from its own heaps, where a larger block
-// would be a mapping of its own, faulted in page by page and unmapped
-// again at its end (a loaded document of a million objects holds
-// thousands).
+// The largest block of a Column of T: 64 KiB at most, a small part of its
+// pool's slab, so that the slabs fill with little left over.
 template <typename T>
 constexpr unsigned largestBlockShift()
 {
@@ -28,8 +26,9 @@ constexpr unsigned largestBlockShift()
     return shift;
 }
 
-// A table that grows in blocks: no element moves once placed, so growing
-// never copies what is there nor holds two copies at once. The blocks
+// A table that grows in blocks, taken from a pool that outlives it: no
+// element moves once placed, so growing never copies what is there nor
+// holds two copies at once. The blocks
 // double from 16 elements up to 2^MaxShift and stay at that size, so a
 // small document takes little, and their memory is not touched before an
 // element is placed there. Elements are plain records, never destroyed.
@@ -42,29 +41,18 @@ class Column {
     static constexpr std::size_t growing = (std::size_t{1} << firstShift) * ((std::size_t{1} << doublings) - 1);
 
 public:
-    Column() = default;
+    explicit Column(Pool &pool)
+        : m_pool(&pool)
+    {
+    }
     Column(Column const &) = delete;
     Column &operator=(Column const &) = delete;
-    ~Column()
-    {
-        for (T *block : m_blocks)
-            ::operator delete(block);
-    }
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
     T &operator[](std::size_t i) { return at(i); }
     T const &operator[](std::size_t i) const { return const_cast<Column *>(this)->at(i); }
     T &back() { return at(m_size - 1); }
-
-    // The bytes of its blocks.
-    std::size_t bytes() const
-    {
-        std::size_t total = 0;
-        for (std::size_t block = 0; block < m_blocks.size(); ++block)
-            total += sizeOf(block) * sizeof(T);
-        return total;
-    }
 
     // Throws std::bad_alloc when memory runs out, placing nothing.
     void push_back(T const &value)
@@ -83,7 +71,7 @@ private:
     {
         std::size_t const block = m_blocks.size();
         m_blocks.reserve(block + 1);
-        m_blocks.push_back(static_cast<T *>(::operator new(sizeOf(block) * sizeof(T))));
+        m_blocks.push_back(static_cast<T *>(m_pool->allocate(sizeOf(block) * sizeof(T))));
         m_tail = m_blocks.back();
         m_left = sizeOf(block);
     }
@@ -114,6 +102,7 @@ private:
         return m_blocks[block][offset];
     }
 
+    Pool *m_pool; // where the blocks are, until its end
     std::vector<T *> m_blocks;
     std::size_t m_size = 0;
     T *m_tail = nullptr;    // where the next element goes
@@ -221,6 +210,20 @@ private:
 // What a loaded document holds, in the order of the file: the index over
 // the file's bytes that the reader fills as it checks them.
 struct Model {
+    explicit Model(Pool &pool)
+        : graphs(pool)
+        , objects(pool)
+        , entries(pool)
+        , ids(pool)
+        , roots(pool)
+        , pairs(pool)
+        , relationships(pool)
+        , relationshipPairs(pool)
+        , spilledTexts(pool)
+        , spilledPairs(pool)
+    {
+    }
+
     Text descriptionTexts[3]; // id, name, currentVersion
     Column<GraphRecord> graphs;
     Column<ObjectRecord> objects;
@@ -236,13 +239,6 @@ struct Model {
     // The objects whose id did not read (a document with errors), which the
     // check of ids leaves out, in order.
     std::vector<std::uint64_t> withoutId;
-
-    std::size_t bytes() const
-    {
-        return graphs.bytes() + objects.bytes() + entries.bytes() + ids.bytes() + roots.bytes() + pairs.bytes()
-            + relationships.bytes() + relationshipPairs.bytes() + spilledTexts.bytes() + spilledPairs.bytes()
-            + decoded.bytes();
-    }
 
     // The graph of an object, among the first `graphCount` graphs: the
     // graphs are few beside the objects, so a binary search over their

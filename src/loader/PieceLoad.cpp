@@ -21,8 +21,8 @@ bool clean(ReadResult const &read, Findings const &findings)
 
 } // namespace
 
-bool loadInPieces(std::string_view bytes, unsigned jobs, std::vector<std::unique_ptr<Model>> &models,
-                  ModelParts &parts, IdIndex &ids, Findings &findings, std::size_t batchSize)
+bool loadInPieces(std::string_view bytes, unsigned jobs, std::vector<std::unique_ptr<Pool>> &pools,
+                  std::vector<std::unique_ptr<Model>> &models, ModelParts &parts, IdIndex &ids, Findings &findings, std::size_t batchSize)
 {
     jobs = threadsFor(jobs, bytes.size(), batchSize);
     if (jobs < 2)
@@ -32,16 +32,22 @@ bool loadInPieces(std::string_view bytes, unsigned jobs, std::vector<std::unique
     if (!graphCuts(bytes, jobs, cuts) || !planBatches(bytes, cuts, batchSize, batches))
         return false;
 
+    // Each model made by the thread that fills it, in its pool; in huge
+    // pages for a large document only, where the part of a page that each
+    // thread leaves unfilled is little beside the document.
+    constexpr std::size_t hugeFrom = std::size_t{64} << 20;
+    pools.clear();
+    for (unsigned i = 0; i < jobs; ++i)
+        pools.push_back(std::make_unique<Pool>(bytes.size() >= hugeFrom));
     models.clear();
-    models.reserve(1 + batches.size());
-    for (std::size_t i = 0; i < 1 + batches.size(); ++i)
-        models.push_back(std::make_unique<Model>());
+    models.resize(1 + batches.size());
     std::vector<std::uint32_t> counts(batches.size());
     ReadOptions options;
     options.foreignBytesInTexts = true;
-    bool const read = forEachItem(jobs, 1 + batches.size(), [&](std::size_t, std::size_t i) {
+    bool const read = forEachItem(jobs, 1 + batches.size(), [&](std::size_t worker, std::size_t i) {
         Findings said;
         Facts facts;
+        models[i] = std::make_unique<Model>(*pools[worker]);
         ReadOptions piece = options;
         piece.model = models[i].get();
         if (i == 0) {

@@ -14,14 +14,14 @@ namespace velmarin::quillmesh::designdescription::loader {
 
 // A document loaded in pieces, as the library lays it out: the document
 // without its design objects, and each graph's objects in batches, read
-// on `jobs` threads where they stand, each into a model of its own. True
-// when every piece read clean, `models` and `parts` then holding the
-// document, `ids` its objects by id and `findings` what the check of ids
+// on `jobs` threads where they stand, each into a model of its own, whose
+// memory is in `pools` (one a thread). True when every piece read clean,
+// `models` and `parts` then holding the document, `ids` its objects by id and `findings` what the check of ids
 // says; false when the document is to be read whole, in its places: a
 // piece did not fit the layout or had anything to say, or one thread would
 // read it as fast.
-bool loadInPieces(std::string_view bytes, unsigned jobs, std::vector<std::unique_ptr<Model>> &models,
-                  ModelParts &parts, IdIndex &ids, Findings &findings, std::size_t batchSize = std::size_t{1} << 20);
+bool loadInPieces(std::string_view bytes, unsigned jobs, std::vector<std::unique_ptr<Pool>> &pools,
+                  std::vector<std::unique_ptr<Model>> &models, ModelParts &parts, IdIndex &ids, Findings &findings, std::size_t batchSize = std::size_t{1} << 20);
 
 } // namespace velmarin::quillmesh::designdescription::loader
 
