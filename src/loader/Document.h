@@ -48,9 +48,10 @@ public:
         // members in another order, escapes the library does not write.
         bool lenient = false;
         // The threads that read it (0: one a processor, at most 8) and the
-        // size of its pieces; the tests take smaller ones.
+        // size of its pieces (0: one for the document); the tests take
+        // smaller ones.
         unsigned jobs = 0;
-        std::size_t batchSize = std::size_t{1} << 20;
+        std::size_t batchSize = 0;
     };
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);

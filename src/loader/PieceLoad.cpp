@@ -24,6 +24,11 @@ bool clean(ReadResult const &read, Findings const &findings)
 bool loadInPieces(std::string_view bytes, unsigned jobs, std::vector<std::unique_ptr<Pool>> &pools,
                   std::vector<std::unique_ptr<Model>> &models, ModelParts &parts, IdIndex &ids, Findings &findings, std::size_t batchSize)
 {
+    // Enough batches for the threads to share them out evenly, and few
+    // enough that what each batch's tables leave unfilled stays little.
+    if (batchSize == 0)
+        batchSize = std::clamp(bytes.size() / (std::size_t{8} * std::max(jobs, 1u)), std::size_t{1} << 20,
+                               std::size_t{8} << 20);
     jobs = threadsFor(jobs, bytes.size(), batchSize);
     if (jobs < 2)
         return false;
