@@ -170,7 +170,6 @@ std::string loadersFinding(std::string const &bytes, unsigned flags = 0)
         + std::to_string(dd_last_finding_offset()) + " " + dd_last_finding_pointer() + ": " + dd_last_finding_reason();
 }
 
-
 // Each object's look-ups: its graph, the object of its id in the document
 // and in its graph, and the objects that refer to it.
 std::string lookups(dd_document const *d)
@@ -208,17 +207,19 @@ std::string findingOf(loader::Finding const &f)
 // reads so. The C handle is the loader's Document (src/c/Reading.cpp), so
 // one opened here is read through the C functions like any other. Null,
 // with the refusal in `refusal`, for a document refused.
-Document openInPieces(std::string const &bytes, unsigned flags, std::size_t batch, bool &inPieces,
-                      std::string &refusal)
+Document openInPieces(std::string const &bytes, unsigned flags, std::size_t batch, bool &inPieces, std::string &refusal)
 {
     loader::Document::Options options;
     options.lenient = (flags & DD_OPEN_LENIENT) != 0;
     options.jobs = 4;
     options.batchSize = batch;
     loader::OpenFailure failure;
-    std::unique_ptr<loader::Document> document = loader::Document::openMemory(bytes.data(), bytes.size(), options, failure);
+    std::unique_ptr<loader::Document> document =
+        loader::Document::openMemory(bytes.data(), bytes.size(), options, failure);
     inPieces = document && document->readInPieces();
-    refusal = document ? "no error" : failure.kind == loader::OpenFailure::Kind::refused ? findingOf(failure.finding) : "not refused";
+    refusal = document                                       ? "no error"
+        : failure.kind == loader::OpenFailure::Kind::refused ? findingOf(failure.finding)
+                                                             : "not refused";
     return Document(reinterpret_cast<dd_document *>(document.release()));
 }
 

@@ -5,8 +5,8 @@
 
 #include <Check.h>
 #include <LoaderRules.h>
-#include <loader/Needles.h>
 #include <PieceCheck.h>
+#include <loader/Needles.h>
 
 #include <designdescription/DesignDescription.h>
 #include <designdescription/DesignGraph.h>
@@ -379,7 +379,8 @@ TEST(ReaderCheck, PlacesOfANeedleAgreeWithAByteLoop)
                         if (text.compare(at, needle.size(), needle) == 0)
                             expected.push_back(at);
                     }
-                    velmarin::quillmesh::designdescription::loader::forEachPlace(text, begin, end, needle, [&](std::size_t at) { found.push_back(at); });
+                    velmarin::quillmesh::designdescription::loader::forEachPlace(
+                        text, begin, end, needle, [&](std::size_t at) { found.push_back(at); });
                     ASSERT_EQ(found, expected) << needle << " in " << text << " [" << begin << ", " << end << ")";
                     ASSERT_EQ(ddtool::firstPlace(text, begin, end, needle),
                               expected.empty() ? std::string_view::npos : expected.front())

@@ -217,9 +217,9 @@ TEST(ReaderHostile, ShapesOfTheSquareAndWithoutBoundStayLinearAndSmall)
         double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::string const loaded = status == DD_OK ? "loads"
             : status != DD_E_FORMAT                ? dd_last_error_message()
-                                    : std::string(dd_last_finding_pointer()) + " @"
-                    + std::to_string(dd_last_finding_offset()) + " " + std::to_string(dd_last_finding_line()) + ":"
-                    + std::to_string(dd_last_finding_column()) + " " + dd_last_finding_reason();
+                                                   : std::string(dd_last_finding_pointer()) + " @"
+                + std::to_string(dd_last_finding_offset()) + " " + std::to_string(dd_last_finding_line()) + ":"
+                + std::to_string(dd_last_finding_column()) + " " + dd_last_finding_reason();
         dd_document_close(document);
         EXPECT_EQ(loaded, expected) << name;
         EXPECT_LT(seconds, 10 * slower) << name;

@@ -234,8 +234,8 @@ void Document::relationshipMetadata(std::size_t object, std::size_t entry, std::
     Entry const e = this->entry(object, entry);
     Model const &model = *e.place.model;
     EntryRecord const &record = model.entries[e.index];
-    std::uint64_t const begin =
-        record.firstPair + model.relationships[static_cast<std::size_t>(record.firstRelationship + relationship)].firstPair;
+    std::uint64_t const begin = record.firstPair
+        + model.relationships[static_cast<std::size_t>(record.firstRelationship + relationship)].firstPair;
     pair(e.place, model.relationshipPairs[begin + i], key, value);
 }
 

@@ -316,10 +316,7 @@ public:
 
     Model const &head() const { return *m_models.front(); }
     std::size_t size() const { return m_models.size(); }
-    std::uint64_t objectCount() const
-    {
-        return m_models.size() == 1 ? m_models.front()->objects.size() - 1 : m_total;
-    }
+    std::uint64_t objectCount() const { return m_models.size() == 1 ? m_models.front()->objects.size() - 1 : m_total; }
     Model const &model(std::size_t part) const { return *m_models[part]; }
     std::uint64_t start(std::size_t part) const { return m_starts[part]; }
 

@@ -22,7 +22,8 @@ bool clean(ReadResult const &read, Findings const &findings)
 } // namespace
 
 bool loadInPieces(std::string_view bytes, unsigned jobs, std::vector<std::unique_ptr<Pool>> &pools,
-                  std::vector<std::unique_ptr<Model>> &models, ModelParts &parts, IdIndex &ids, Findings &findings, std::size_t batchSize)
+                  std::vector<std::unique_ptr<Model>> &models, ModelParts &parts, IdIndex &ids, Findings &findings,
+                  std::size_t batchSize)
 {
     // Enough batches for the threads to share them out evenly, and few
     // enough that what each batch's tables leave unfilled stays little.

@@ -22,7 +22,8 @@ namespace velmarin::quillmesh::designdescription::loader {
 // read it as fast. Batches of `batchSize` bytes, or (0) of a size for the
 // document: some eight a thread, from 1 MiB to 8 MiB.
 bool loadInPieces(std::string_view bytes, unsigned jobs, std::vector<std::unique_ptr<Pool>> &pools,
-                  std::vector<std::unique_ptr<Model>> &models, ModelParts &parts, IdIndex &ids, Findings &findings, std::size_t batchSize = std::size_t{1} << 20);
+                  std::vector<std::unique_ptr<Model>> &models, ModelParts &parts, IdIndex &ids, Findings &findings,
+                  std::size_t batchSize = std::size_t{1} << 20);
 
 } // namespace velmarin::quillmesh::designdescription::loader
 

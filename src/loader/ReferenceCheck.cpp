@@ -207,10 +207,7 @@ public:
 private:
     std::size_t graphCount() const { return m_head.graphs.size() - 1; }
 
-    std::size_t documentIndex(std::size_t i) const
-    {
-        return m_withoutId ? static_cast<std::size_t>(m_withId[i]) : i;
-    }
+    std::size_t documentIndex(std::size_t i) const { return m_withoutId ? static_cast<std::size_t>(m_withId[i]) : i; }
 
     std::uint64_t offsetOf(JsonCursor const &cursor) const
     {
@@ -336,8 +333,7 @@ void checkReferences(Facts &facts, Findings &findings, IdIndex &index)
     checkIds(source, findings, index);
 }
 
-void checkReferences(ModelParts const &parts, std::string_view bytes, Findings &findings, IdIndex &index,
-                     unsigned jobs)
+void checkReferences(ModelParts const &parts, std::string_view bytes, Findings &findings, IdIndex &index, unsigned jobs)
 {
     ModelSource source(parts, bytes, jobs);
     checkIds(source, findings, index);
