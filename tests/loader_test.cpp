@@ -451,6 +451,71 @@ TEST(Loader, ThePiecesGiveWhatTheWholeGives)
     EXPECT_EQ(piecesFinding(twice), checksFirstError(twice));
 }
 
+// Documents of graphs of every arrangement, each with a byte or two
+// changed at random: what the pieces give, refusal or values, is what the
+// whole reading gives, for pieces of any size.
+TEST(Loader, ThePiecesAndTheWholeAgreeOnChangedBytes)
+{
+    auto const object = [](int id, int target) {
+        return R"({"id":)" + std::to_string(id) + R"(,"version":1,"about":"a","relativePath":"","displayName":"n)"
+            + std::to_string(id) + R"(","contentType":"","shareInfo":null,"references":[{"type":"t","ids":[)"
+            + std::to_string(target) + R"(],"relationships":[{"id":)" + std::to_string(target)
+            + R"(,"metadata":{"k":"v"}}]}],"metadata":{"m":"1"}})";
+    };
+    auto const graph = [&](int first, int count) {
+        std::string objects;
+        for (int i = 0; i < count; ++i)
+            objects += (i > 0 ? "," : "") + object(first + i, first + (i + 1) % count);
+        return R"({"creationDate":"2020-01-01 00:00:00","creatingService":"s","rootIds":[)" + std::to_string(first)
+            + R"(],"designObjectRefs":[],"designObjects":[)" + objects + "]}";
+    };
+    auto const documentOf = [&](std::vector<int> const &counts) {
+        std::string graphs;
+        int first = 1;
+        for (std::size_t g = 0; g < counts.size(); ++g) {
+            graphs += (g > 0 ? "," : "") + graph(first, counts[g]);
+            first += counts[g];
+        }
+        return testsupport::defaultBeforeGraphs + graphs + testsupport::afterGraphs;
+    };
+    // Each arrangement: the objects of each graph.
+    std::vector<std::vector<int>> const arrangements = {{0}, {0, 3}, {3, 0, 2}, {2, 0}, {1, 1, 1}, {6}};
+    // What a loading gives: its refusal, or every value.
+    auto const outcome = [](dd_document *document, std::string const &refusal) {
+        if (document == nullptr)
+            return refusal;
+        std::string const all = dump(document) + lookups(document) + notes(document);
+        dd_document_close(document);
+        return all;
+    };
+    std::mt19937 random(2027);
+    std::string const alphabet = "{}[],:\"0123456789- x";
+    std::size_t inPiecesCount = 0;
+    for (std::vector<int> const &counts : arrangements) {
+        std::string const original = documentOf(counts);
+        for (int round = 0; round < 100; ++round) {
+            std::string bytes = original;
+            for (int edit = 0; edit < 1 + round % 2; ++edit)
+                bytes[random() % bytes.size()] = alphabet[random() % alphabet.size()];
+            for (unsigned flags : {0u, unsigned{DD_OPEN_LENIENT}}) {
+                dd_document *whole = nullptr;
+                dd_status const status = dd_document_open_memory(bytes.data(), bytes.size(), flags, &whole);
+                std::string const expected =
+                    outcome(whole, status == DD_E_FORMAT ? loadersFinding(bytes, flags) : "refused");
+                for (std::size_t batch : {1, 9, 60}) {
+                    bool inPieces = false;
+                    std::string refusal;
+                    Document pieces = openInPieces(bytes, flags, batch, inPieces, refusal);
+                    inPiecesCount += inPieces ? 1 : 0;
+                    ASSERT_EQ(outcome(pieces.release(), refusal), expected) << bytes << "\n" << batch;
+                }
+            }
+        }
+    }
+    // Most changes break the document; some leave it whole, and read in pieces.
+    EXPECT_GT(inPiecesCount, 50u);
+}
+
 TEST(Loader, TheLenientFormTakesWhatAnotherToolReformatted)
 {
     std::string const document = testsupport::maskDates(richDocument());

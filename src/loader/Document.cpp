@@ -74,7 +74,15 @@ bool Document::load(Options const &options, OpenFailure &failure)
     // reading threads; any other, or one with anything to say, whole, for
     // its findings in their places.
     unsigned const jobs = options.jobs == 0 ? readingThreads() : options.jobs;
-    if (!loadInPieces(bytes, jobs, m_pools, m_models, m_parts, m_ids, findings, options.batchSize)) {
+    bool inPieces = false;
+    try {
+        inPieces = loadInPieces(bytes, jobs, m_pools, m_models, m_parts, m_ids, findings, options.batchSize);
+    } catch (std::bad_alloc const &) {
+        // The pieces' threads each take memory of their own: one reading
+        // may do where they did not.
+        findings = Findings();
+    }
+    if (!inPieces) {
         m_models.clear();
         m_pools.clear();
         m_pools.push_back(std::make_unique<Pool>());

@@ -70,7 +70,10 @@ private:
     void grow()
     {
         std::size_t const block = m_blocks.size();
-        m_blocks.reserve(block + 1);
+        // The list of blocks grows by doubling: a table of millions has
+        // thousands of blocks.
+        if (block == m_blocks.capacity())
+            m_blocks.reserve(2 * block + 1);
         m_blocks.push_back(static_cast<T *>(m_pool->allocate(sizeOf(block) * sizeof(T))));
         m_tail = m_blocks.back();
         m_left = sizeOf(block);
@@ -120,10 +123,12 @@ struct Text {
 // Where a text of an object stands, in 4 bytes, for documents of tens of
 // millions of them: its first byte's place from the object's first byte.
 // It holds no escape, so it ends at its next quote, found when it is asked
-// for. A text with escapes (decoded once), or past 2 GiB into its object,
-// is spilled instead, `place()` then its place among the spilled ones.
+// for, within `plainLimit` bytes. A text with escapes (decoded once), a
+// longer one, or one past 2 GiB into its object is spilled instead,
+// `place()` then its place among the spilled ones.
 struct SpillableRef {
     static constexpr std::uint32_t spilledBit = 0x80000000u;
+    static constexpr std::size_t plainLimit = std::size_t{64} << 10;
     std::uint32_t at = 0;
     bool spilled() const { return (at & spilledBit) != 0; }
     std::uint32_t place() const { return at & ~spilledBit; }

@@ -4,6 +4,7 @@
 #include "HugePages.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -54,6 +55,35 @@ public:
     std::size_t bytes() const { return m_slabs.size() * hugePage; }
 
 private:
+    // A slab of a huge page's size on a huge page's boundary. On POSIX a
+    // mapping twice as large, cut down to it: the allocator's aligned new
+    // would keep the whole mapping, twice the address space.
+    static char *newSlab()
+    {
+#if defined(_WIN32)
+        return static_cast<char *>(::operator new (hugePage, std::align_val_t{hugePage}));
+#else
+        void *const mapped = ::mmap(nullptr, 2 * hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        auto *const bytes = static_cast<char *>(mapped);
+        auto const at = reinterpret_cast<std::uintptr_t>(bytes);
+        std::size_t const head = (hugePage - at % hugePage) % hugePage;
+        if (head != 0)
+            ::munmap(bytes, head);
+        ::munmap(bytes + head + hugePage, hugePage - head);
+        return bytes + head;
+#endif
+    }
+    static void freeSlab(char *slab)
+    {
+#if defined(_WIN32)
+        ::operator delete (slab, std::align_val_t{hugePage});
+#else
+        ::munmap(slab, hugePage);
+#endif
+    }
+
     bool m_hugePages;
     std::vector<char *> m_slabs;
     char *m_next = nullptr;

@@ -500,7 +500,8 @@ private:
     TextRef objectText(std::string_view raw)
     {
         std::uint64_t const at = offsetOf(raw.data()) - m_objectBegin;
-        if (m_cursor.escapeInText() == nullptr && at < SpillableRef::spilledBit) {
+        if (m_cursor.escapeInText() == nullptr && at < SpillableRef::spilledBit
+            && raw.size() < SpillableRef::plainLimit) {
             TextRef ref;
             ref.at = static_cast<std::uint32_t>(at);
             return ref;
@@ -514,8 +515,8 @@ private:
     PairRef pairRef(std::string_view key, bool keyEscaped, std::string_view value, bool valueEscaped)
     {
         std::uint64_t const at = offsetOf(key.data()) - m_objectBegin;
-        if (!keyEscaped && !valueEscaped && at < SpillableRef::spilledBit
-            && value.data() == key.data() + key.size() + 3) {
+        if (!keyEscaped && !valueEscaped && at < SpillableRef::spilledBit && value.data() == key.data() + key.size() + 3
+            && key.size() < SpillableRef::plainLimit && value.size() < SpillableRef::plainLimit) {
             PairRef ref;
             ref.at = static_cast<std::uint32_t>(at);
             return ref;
