@@ -484,7 +484,7 @@ TEST(Loader, ThePiecesAndTheWholeAgreeOnChangedBytes)
     auto const outcome = [](dd_document *document, std::string const &refusal) {
         if (document == nullptr)
             return refusal;
-        std::string const all = dump(document) + lookups(document) + notes(document);
+        std::string all = dump(document) + lookups(document) + notes(document);
         dd_document_close(document);
         return all;
     };
