@@ -145,7 +145,28 @@ if(WIN32 AND NOT MSVC AND DESIGNDESCRIPTION_SHARED)
                 COMMENT "Making DesignDescription.lib"
                 VERBATIM)
             add_custom_target(DesignDescriptionImportLibrary ALL DEPENDS ${designdescription_lib})
-            install(FILES ${designdescription_lib} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Development)
+            install(FILES ${designdescription_lib} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
         endif()
     endif()
+endif()
+
+# A Windows install holds every DLL the library needs beside its own (the
+# compiler's runtimes are in them, see designdescription_export_only_own)
+# and the licences of what they take in: DESIGNDESCRIPTION_BUNDLED_LICENSES
+# names them, each as NAME=PATH, installed as licenses/NAME.
+if(WIN32 AND DESIGNDESCRIPTION_SHARED)
+    get_target_property(designdescription_cjson_type cjson TYPE)
+    get_target_property(designdescription_cjson_imported cjson IMPORTED)
+    if(designdescription_cjson_type STREQUAL "SHARED_LIBRARY" AND designdescription_cjson_imported)
+        install(IMPORTED_RUNTIME_ARTIFACTS cjson RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    endif()
+    set(DESIGNDESCRIPTION_BUNDLED_LICENSES "" CACHE STRING
+        "Licences of what a Windows install bundles, each NAME=PATH")
+    foreach(entry IN LISTS DESIGNDESCRIPTION_BUNDLED_LICENSES)
+        string(REGEX MATCH "^([^=]+)=(.+)$" designdescription_matched "${entry}")
+        if(NOT designdescription_matched)
+            message(FATAL_ERROR "DESIGNDESCRIPTION_BUNDLED_LICENSES: not NAME=PATH: ${entry}")
+        endif()
+        install(FILES "${CMAKE_MATCH_2}" DESTINATION licenses RENAME "${CMAKE_MATCH_1}" COMPONENT Runtime)
+    endforeach()
 endif()

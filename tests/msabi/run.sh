@@ -29,7 +29,7 @@ fail() {
 prefix=$ms/prefix
 rm -rf "$prefix"
 cmake --install "$suite" --prefix "$prefix" >/dev/null
-for file in bin/DesignDescription.dll bin/DesignDescription.lib include/designdescription/dd.hpp; do
+for file in bin/DesignDescription.dll lib/DesignDescription.lib include/designdescription/dd.hpp; do
     [ -f "$prefix/$file" ] || fail "the install has no $file"
 done
 
@@ -76,7 +76,7 @@ link() {
     local name=$1
     shift
     lld-link-14 /nologo /subsystem:console /entry:mainCRTStartup /nodefaultlib "/out:$ms/$name.exe" "$@" \
-        "$prefix/bin/DesignDescription.lib" "$import_libs/libvcruntime140.a" "$import_libs/libucrtbase.a" \
+        "$prefix/lib/DesignDescription.lib" "$import_libs/libvcruntime140.a" "$import_libs/libucrtbase.a" \
         "$import_libs/libkernel32.a"
 }
 link readme_c "$ms/objects/readme_c.obj"
