@@ -11,10 +11,14 @@
 # write the bytes that the same sources write on Linux, built by gcc against
 # the Linux build of the library, and that the README's own program writes
 # there on the classes.
-# Usage: run.sh ROOT OUT SUITE WINE, with WINEPREFIX and TZ in the
+# All of it from the archive for Windows users alone: the hosts are built
+# against its include/ and lib/, and run from a folder that holds them and
+# its bin/, with no other path to a DLL; every DLL of it imports Windows'
+# own DLLs and the archive's alone.
+# Usage: run.sh ROOT OUT ARCHIVE WINE, with WINEPREFIX and TZ in the
 # environment; everything is made in OUT/msabi and OUT/linux-reference.
 set -euo pipefail
-root=$1 out=$2 suite=$3 wine=$4
+root=$1 out=$2 archive=$3 wine=$4
 : "${WINEPREFIX:?}" "${TZ:?}"
 ms=$out/msabi
 ref=$out/linux-reference
@@ -24,13 +28,27 @@ fail() {
     exit 1
 }
 
-# The Windows build as installed: the DLL with its import library beside it,
-# and the headers.
-prefix=$ms/prefix
-rm -rf "$prefix"
-cmake --install "$suite" --prefix "$prefix" >/dev/null
-for file in bin/DesignDescription.dll lib/DesignDescription.lib include/designdescription/dd.hpp; do
-    [ -f "$prefix/$file" ] || fail "the install has no $file"
+# The archive, unpacked into a fresh folder: one folder of its name.
+rm -rf "$ms/unpacked"
+mkdir -p "$ms/unpacked"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])' "$archive" "$ms/unpacked"
+name=${archive##*/}
+prefix=$ms/unpacked/${name%.zip}
+for file in bin/DesignDescription.dll bin/VexoCore.dll bin/libcjson.dll lib/DesignDescription.lib \
+    lib/libDesignDescription.dll.a include/designdescription/dd.hpp licenses/cJSON-LICENSE.txt README-windows.txt; do
+    [ -f "$prefix/$file" ] || fail "the archive has no $file"
+done
+# Each DLL's imports: Windows' own, or the archive's.
+allowed=" KERNEL32.dll msvcrt.dll ADVAPI32.dll "
+for dll in "$prefix"/bin/*.dll; do
+    allowed+="${dll##*/} "
+done
+for dll in "$prefix"/bin/*.dll; do
+    imports=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\tDLL Name: //p')
+    for import in $imports; do
+        [[ "$allowed" == *" $import "* ]] || fail "${dll##*/} imports $import, which is neither Windows' nor the archive's"
+    done
+    echo "msabi: ${dll##*/} imports" $imports
 done
 
 # Wine's headers and import libraries (libwine-dev). The listing is read
@@ -120,8 +138,10 @@ heap_problems() {
     [ "$status" -le 1 ] || fail "could not read $1"
 }
 
-windows_path=$("$wine" winepath -w "$prefix/bin" "$suite/bin")
-windows_path=${windows_path//$'\n'/;}
+# The hosts' folder holds the archive's DLLs beside them, and nothing
+# else leads to a DLL.
+rm -f "$ms"/*.dll
+cp "$prefix"/bin/*.dll "$ms/"
 logs=$ms/logs
 rm -rf "$logs" "$ms/documents" "$ref/documents"
 mkdir -p "$logs" "$ms/documents" "$ref/documents"
@@ -131,7 +151,7 @@ mkdir -p "$logs" "$ms/documents" "$ref/documents"
 wine_run() {
     local host=$1 log=$2
     shift 2
-    (cd "$ms/documents" && WINEDEBUG=warn+heap WINEPATH="$windows_path" "$wine" "$ms/$host.exe" "$@") \
+    (cd "$ms/documents" && WINEDEBUG=warn+heap "$wine" "$ms/$host.exe" "$@") \
         >"$logs/$log.out" 2>"$logs/$log.err"
 }
 # Runs one host in its side's documents folder: the side (windows or
