@@ -62,6 +62,22 @@ TEST(Portable, TextsStopAtTheirFirstNulAsTheClassesDo)
     EXPECT_NE(written(description, folder).find(R"("id":"design","name":"cut",)"), std::string::npos);
 }
 
+#if !defined(_WIN32)
+// errno is set whenever toJson() is false, a failure of no system call
+// included.
+TEST(Portable, AMovedFromHandleWritesNothingAndSetsErrno)
+{
+    portable::DesignDescription description;
+    portable::DesignDescription const taken(std::move(description));
+    TempDir folder;
+    std::string const path = (folder / "moved.json").string();
+    errno = EEXIST;
+    EXPECT_FALSE(description.toJson(path)); // NOLINT(bugprone-use-after-move): what is tested
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_FALSE(fs::exists(path));
+}
+#endif
+
 TEST(Portable, AFailedWriteIsFalseWithErrno)
 {
     portable::DesignDescription description;

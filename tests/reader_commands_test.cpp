@@ -386,6 +386,12 @@ TEST(ReaderCommands, FindingsOfTheirOwnAndColumnsInCharacters)
          std::to_string(document.find(bracket) + nulFrom.size() + 1)
              + ": error: /designDescription/designGraphs/0/designObjects/0/displayName: a NUL (\\u0000), "
                "which the library never writes"},
+        // Content, not layout: it decodes to no character.
+        {"a lone surrogate",
+         std::string(document).replace(document.find(bracket), bracket.size(), nulFrom + R"(\ud800acket")"),
+         std::to_string(document.find(bracket) + nulFrom.size() + 1)
+             + ": error: /designDescription/designGraphs/0/designObjects/0/displayName: half of a surrogate pair "
+               "(\\ud800), which is no character"},
         // Three characters of two bytes before the wrong version: its
         // column is that of the document without them.
         {"characters of two bytes before it",
@@ -422,12 +428,14 @@ TEST(ReaderCommands, FindingsOfTheirOwnAndColumnsInCharacters)
 TEST(ReaderCommands, ControlsOfTextsAndNamesReachNoOutput)
 {
     TempDir dir;
+    // Then the line and paragraph separators, which end a line for some
+    // readers, a zero-width joiner and a byte-order mark, which hide.
     std::string const controls = "\xC2\x9B"
                                  "31m\x7F\xC2\x9D"
                                  "0;t\xC2\x9C\xE2\x80\xAE"
-                                 "fdp.exe";
-    std::string const escapes = R"(\u009b31m\u007f\u009d0;t\u009c\u202efdp.exe)";
-    std::string const dotEscapes = R"(\\u009b31m\\u007f\\u009d0;t\\u009c\\u202efdp.exe)";
+                                 "fdp.exe\xE2\x80\xA8\xE2\x80\xA9\xE2\x80\x8D\xEF\xBB\xBF";
+    std::string const escapes = R"(\u009b31m\u007f\u009d0;t\u009c\u202efdp.exe\u2028\u2029\u200d\ufeff)";
+    std::string const dotEscapes = R"(\\u009b31m\\u007f\\u009d0;t\\u009c\\u202efdp.exe\\u2028\\u2029\\u200d\\ufeff)";
     fs::path const path = dir / ("name" + controls + ".json");
     {
         dd::DesignDescription description;
@@ -460,7 +468,8 @@ TEST(ReaderCommands, ControlsOfTextsAndNamesReachNoOutput)
     };
     for (Case const &c : cases) {
         Result const run = reader(c.arguments);
-        for (char const *raw : {"\xC2\x9B", "\xC2\x9C", "\xC2\x9D", "\x7F", "\xE2\x80\xAE"})
+        for (char const *raw : {"\xC2\x9B", "\xC2\x9C", "\xC2\x9D", "\x7F", "\xE2\x80\xAE", "\xE2\x80\xA8",
+                                "\xE2\x80\xA9", "\xE2\x80\x8D", "\xEF\xBB\xBF"})
             EXPECT_EQ(run.out.find(raw), std::string::npos) << c.arguments << ":\n" << run.out;
         for (std::string const &shown : c.shows)
             EXPECT_NE(run.out.find(shown), std::string::npos) << c.arguments << ": " << shown << "\n" << run.out;

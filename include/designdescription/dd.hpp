@@ -16,7 +16,9 @@
  * @par Failures
  * toJson() returns false when the document was not written, as the
  * classes' does; lastErrorMessage() and lastOsError() say why, and on POSIX
- * errno holds the system's code as it does after the classes' toJson().
+ * errno holds the system's code as it does after the classes' toJson(), or
+ * EINVAL, ENOMEM or EIO for a failure of no system call (EINVAL for a
+ * moved-from handle).
  * Every other failure is an exception when the host compiles with them:
  * std::bad_alloc when memory runs out (Error with code() #DD_E_NOMEM where
  * the standard library is not at hand), Error for a bad argument or a
@@ -478,8 +480,10 @@ public:
         if (status == DD_OK)
             return true;
 #if !defined(_WIN32)
-        if (dd_last_os_error() != 0)
-            errno = dd_last_os_error();
+        // Whenever it is false: the system's code, or one for a failure of
+        // no system call (a moved-from handle, a bad path, no memory).
+        int const code = dd_last_os_error();
+        errno = code != 0 ? code : status == DD_E_NOMEM ? ENOMEM : status == DD_E_ARGUMENT ? EINVAL : EIO;
 #endif
         return false;
     }

@@ -31,6 +31,9 @@ enum class Kind : unsigned char {
     foreignEscape,
     // A NUL in a text, which the library never writes: content, not layout.
     nulInText,
+    // Half of a surrogate pair escaped alone, which decodes to no
+    // character: content too.
+    loneSurrogate,
     wrongConstant,
     outOfRange,
     notAnInteger,

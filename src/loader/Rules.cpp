@@ -66,6 +66,45 @@ std::size_t nulEscape(std::string_view raw)
     return std::string_view::npos;
 }
 
+// The value of the \u escape at `at` (which has its six bytes), or -1.
+long hexEscape(std::string_view raw, std::size_t at)
+{
+    if (at + 6 > raw.size() || raw[at] != '\\' || raw[at + 1] != 'u')
+        return -1;
+    long value = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        char const c = raw[i];
+        int const digit = c >= '0' && c <= '9' ? c - '0'
+            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                               : -1;
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// Where the text, from an escape on, has its first half of a surrogate
+// pair without its other half, or npos.
+std::size_t loneSurrogate(std::string_view raw)
+{
+    for (std::size_t i = raw.find('\\'); i != std::string_view::npos && i + 1 < raw.size(); i = raw.find('\\', i)) {
+        long const code = hexEscape(raw, i);
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            long const low = hexEscape(raw, i + 6);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return i;
+            i += 12;
+            continue;
+        }
+        if (code >= 0xDC00 && code <= 0xDFFF)
+            return i;
+        i += raw[i + 1] == 'u' ? 6 : 2;
+    }
+    return std::string_view::npos;
+}
+
 // The first escape in a text that the library would not have written, or
 // npos. The library escapes '"', '\' and the control characters: those with
 // a short form by it (\b \f \n \r \t), the others as \u00xx in lower case,
@@ -361,8 +400,13 @@ private:
         if (nul != std::string_view::npos)
             error(Kind::nulInText, from.data() + nul,
                   "a NUL (\\u0000), which the library never writes: it ends a text there");
+        std::size_t const lone = loneSurrogate(from);
+        if (lone != std::string_view::npos)
+            error(Kind::loneSurrogate, from.data() + lone, [&] {
+                return "half of a surrogate pair (" + std::string(from.substr(lone, 6)) + "), which is no character";
+            });
         std::size_t const escape = foreignEscape(from);
-        if (escape != std::string_view::npos && escape != nul) {
+        if (escape != std::string_view::npos && escape != nul && escape != lone) {
             std::string const shown(from.substr(escape, std::min<std::size_t>(6, from.size() - escape)));
             error(Kind::foreignEscape, from.data() + escape, "an escape that the library does not write: " + shown);
         }

@@ -24,12 +24,14 @@ std::uint32_t codePoint(unsigned char const *bytes, std::size_t n)
 }
 
 // What a terminal acts on, or what makes a text read as another: the C0,
-// DEL and C1 controls, and the bidirectional marks, embeddings, overrides
-// and isolates.
+// DEL and C1 controls, the bidirectional marks, embeddings, overrides and
+// isolates, the line and paragraph separators (a line's end to some
+// readers), and the zero-width joiner and no-break space, which hide.
 bool isControl(std::uint32_t code)
 {
-    return code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0x061C || code == 0x200E || code == 0x200F
-        || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+    return code < 0x20 || (code >= 0x7F && code < 0xA0) || code == 0x061C || code == 0x200D || code == 0x200E
+        || code == 0x200F || code == 0x2028 || code == 0x2029 || (code >= 0x202A && code <= 0x202E)
+        || (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
 }
 
 // The text with the controls escaped as \uXXXX and bytes that are not
