@@ -53,6 +53,12 @@ std::string readAt(std::FILE *file, std::uint64_t at, std::size_t size)
     return bytes;
 }
 
+// A file of the test's own, removed at the end of its scope.
+struct Removed {
+    fs::path path;
+    ~Removed() { fs::remove(path); }
+};
+
 } // namespace
 
 TEST(LargeDocument, WritesMoreThanFourGibibytesWithOnlyABuffer)
@@ -69,10 +75,8 @@ TEST(LargeDocument, WritesMoreThanFourGibibytesWithOnlyABuffer)
                      << (space.available >> 30) << " GiB";
     fs::path const path = folder / "large-document.json";
     fs::path const small = folder / "large-document-frame.json";
-    struct Removed {
-        fs::path path;
-        ~Removed() { fs::remove(path); }
-    } removed{path}, removedSmall{small};
+    Removed const removed{path};
+    Removed const removedSmall{small};
 
     dd::DesignObject escapedObject;
     dd::DesignObject plainObject;
@@ -132,10 +136,8 @@ TEST(LargeDocument, ReadsBackADocumentPastFourGibibytes)
         GTEST_SKIP() << "needs " << ((length >> 30) + 2) << " GiB free in " << folder;
     fs::path const path = folder / "large-read.json";
     fs::path const small = folder / "large-read-frame.json";
-    struct Removed {
-        fs::path path;
-        ~Removed() { fs::remove(path); }
-    } removed{path}, removedSmall{small};
+    Removed const removed{path};
+    Removed const removedSmall{small};
 
     dd::DesignObject big;
     dd::DesignObject far;

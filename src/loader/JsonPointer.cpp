@@ -18,20 +18,6 @@ int hexValue(char c)
     return -1;
 }
 
-bool hex4(std::string_view text, std::size_t at, std::uint32_t &value)
-{
-    if (at + 4 > text.size())
-        return false;
-    value = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        int const digit = hexValue(text[at + i]);
-        if (digit < 0)
-            return false;
-        value = value * 16 + static_cast<std::uint32_t>(digit);
-    }
-    return true;
-}
-
 void appendUtf8(std::string &out, std::uint32_t c)
 {
     if (c < 0x80) {
@@ -65,6 +51,20 @@ void appendStep(std::string &out, std::string_view rawName)
 }
 
 } // namespace
+
+bool hex4(std::string_view text, std::size_t at, std::uint32_t &value)
+{
+    if (at + 4 > text.size())
+        return false;
+    value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        int const digit = hexValue(text[at + i]);
+        if (digit < 0)
+            return false;
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return true;
+}
 
 std::string unescapeJson(std::string_view raw)
 {

@@ -8,6 +8,10 @@
 
 namespace velmarin::quillmesh::designdescription::loader {
 
+// The four hex digits at `at` of `text`, as `value`; false where they are
+// not there.
+bool hex4(std::string_view text, std::size_t at, std::uint32_t &value);
+
 // The text of a JSON string as it stands between its quotes, escapes
 // decoded; an escape that does not decode stays as it is.
 std::string unescapeJson(std::string_view raw);

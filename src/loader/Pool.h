@@ -27,7 +27,7 @@ public:
     ~Pool()
     {
         for (char *slab : m_slabs)
-            ::operator delete (slab, std::align_val_t{hugePage});
+            freeSlab(slab);
     }
 
     // `size` bytes of at most a slab, aligned for any record. Throws
@@ -39,7 +39,7 @@ public:
             throw std::bad_alloc();
         if (size > m_left) {
             m_slabs.reserve(m_slabs.size() + 1);
-            auto *const slab = static_cast<char *>(::operator new (hugePage, std::align_val_t{hugePage}));
+            char *const slab = newSlab();
             m_slabs.push_back(slab);
             if (m_hugePages)
                 adviseHugePages(slab, hugePage);

@@ -66,23 +66,13 @@ std::size_t nulEscape(std::string_view raw)
     return std::string_view::npos;
 }
 
-// The value of the \u escape at `at` (which has its six bytes), or -1.
+// The value of the \u escape at `at`, or -1.
 long hexEscape(std::string_view raw, std::size_t at)
 {
-    if (at + 6 > raw.size() || raw[at] != '\\' || raw[at + 1] != 'u')
+    std::uint32_t value = 0;
+    if (at + 2 > raw.size() || raw[at] != '\\' || raw[at + 1] != 'u' || !hex4(raw, at + 2, value))
         return -1;
-    long value = 0;
-    for (std::size_t i = at + 2; i < at + 6; ++i) {
-        char const c = raw[i];
-        int const digit = c >= '0' && c <= '9' ? c - '0'
-            : c >= 'a' && c <= 'f'             ? c - 'a' + 10
-            : c >= 'A' && c <= 'F'             ? c - 'A' + 10
-                                               : -1;
-        if (digit < 0)
-            return -1;
-        value = value * 16 + digit;
-    }
-    return value;
+    return static_cast<long>(value);
 }
 
 // Where the text, from an escape on, has its first half of a surrogate

@@ -68,14 +68,21 @@ resource=$(clang-14 -print-resource-dir)
 echo "== Microsoft-ABI hosts (clang-14, lld-link-14)"
 rm -rf "$ms/objects"
 mkdir -p "$ms/objects"
-# The README's reader in C, as the README shows it.
-python3 - "$root/README.md" "$ms/readme_reading.c" <<'EOF'
+# Writes to OUT the README's code block in LANGUAGE that begins with
+# START (a regular expression), as the README shows it.
+# Usage: readme_block LANGUAGE START OUT
+readme_block() {
+    python3 - "$root/README.md" "$@" <<'EOF'
 import re, sys
-found = re.search(r"```c\n(/\* Lists a design description document.*?)```", open(sys.argv[1]).read(), re.S)
+readme, language, start, out = sys.argv[1:]
+found = re.search(r"```" + language + r"\n(" + start + r".*?)```", open(readme).read(), re.S)
 if not found:
-    sys.exit("msabi: README.md shows no reading program in C")
-open(sys.argv[2], "w").write(found.group(1))
+    sys.exit("msabi: README.md shows no %s block that begins with %s" % (language, start))
+open(out, "w").write(found.group(1))
 EOF
+}
+# The README's reader in C, as the README shows it.
+readme_block c '/\* Lists a design description document' "$ms/readme_reading.c"
 target=(--target=x86_64-pc-windows-msvc -nostdinc -isystem "$resource/include" -isystem "$crt_include"
     -isystem "$windows_include" -I "$prefix/include" -Wall -Wextra -pedantic -Werror)
 cxx=(clang++-14 "${target[@]}" -std=c++17 -fexceptions -fcxx-exceptions)
@@ -110,13 +117,7 @@ cmake -S "$root" -B "$ref/build" --log-level=WARNING -DCMAKE_BUILD_TYPE=Release 
 cmake --build "$ref/build" -j "$jobs" >/dev/null
 rm -rf "$ref/prefix"
 cmake --install "$ref/build" --prefix "$ref/prefix" >/dev/null
-python3 - "$root/README.md" "$ref/readme_classes.cpp" <<'EOF'
-import re, sys
-found = re.search(r"```cpp\n(#include <designdescription/DesignDescription\.h>.*?)```", open(sys.argv[1]).read(), re.S)
-if not found:
-    sys.exit("msabi: README.md shows no host program")
-open(sys.argv[2], "w").write(found.group(1))
-EOF
+readme_block cpp '#include <designdescription/DesignDescription\.h>' "$ref/readme_classes.cpp"
 # As the README builds hosts without CMake.
 flags=$(PKG_CONFIG_PATH=$ref/prefix/lib/pkgconfig pkg-config --cflags --libs designdescription)
 read -r -a native <<<"$flags"
